@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Configures and builds one build tree: build.sh release | sanitize
+set -euo pipefail
+cd "$(dirname "$0")/.."
+kind=${1:-release}
+case $kind in
+  release) flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo) ;;
+  # the sanitizer tree reuses the release tree's SQLite download
+  sanitize) flags=(-DCMAKE_BUILD_TYPE=Debug -DKELDRA_SANITIZE=ON)
+            amalgamation=$PWD/build/release/_deps/sqlite-npm/package/deps/sqlite3
+            [[ -f $amalgamation/sqlite3.c ]] && flags+=(-DSQLITE_AMALGAMATION_DIR="$amalgamation") ;;
+  *) echo "usage: $0 release|sanitize" >&2; exit 2 ;;
+esac
+cmake -S . -B "build/$kind" -G Ninja "${flags[@]}" >/dev/null
+cmake --build "build/$kind"

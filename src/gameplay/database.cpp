@@ -1,0 +1,138 @@
+#include "gameplay/database.h"
+
+#include <system_error>
+
+#include "gameplay/text.h"
+
+namespace keldra {
+namespace {
+
+constexpr int kOpenFlags =
+    SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
+static_assert(kOpenFlags == 0x8046);
+
+constexpr const char* kSchema = R"sql(
+PRAGMA journal_mode=WAL;
+PRAGMA synchronous=NORMAL;
+CREATE TABLE IF NOT EXISTS settings (
+  key TEXT PRIMARY KEY,
+  value TEXT NOT NULL
+);
+CREATE TABLE IF NOT EXISTS game_sessions (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  source_key TEXT NOT NULL UNIQUE,
+  source_path TEXT NOT NULL,
+  source_name TEXT NOT NULL,
+  channel TEXT NOT NULL,
+  build TEXT,
+  started_at TEXT NOT NULL,
+  ended_at TEXT,
+  imported INTEGER NOT NULL DEFAULT 0,
+  last_offset INTEGER NOT NULL DEFAULT 0,
+  line_count INTEGER NOT NULL DEFAULT 0,
+  event_count INTEGER NOT NULL DEFAULT 0,
+  created_at TEXT NOT NULL
+);
+CREATE TABLE IF NOT EXISTS game_events (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  session_id INTEGER NOT NULL REFERENCES game_sessions(id) ON DELETE CASCADE,
+  occurred_at TEXT NOT NULL,
+  severity TEXT NOT NULL,
+  category TEXT NOT NULL,
+  event_type TEXT NOT NULL,
+  title TEXT NOT NULL,
+  summary TEXT NOT NULL,
+  details_json TEXT NOT NULL,
+  raw_sanitized TEXT NOT NULL,
+  amount REAL,
+  quantity REAL,
+  location TEXT,
+  item TEXT,
+  mission_id TEXT,
+  objective_id TEXT
+);
+CREATE INDEX IF NOT EXISTS idx_game_events_session_time ON game_events(session_id, occurred_at DESC);
+CREATE INDEX IF NOT EXISTS idx_game_events_category_time ON game_events(category, occurred_at DESC);
+CREATE INDEX IF NOT EXISTS idx_game_events_type ON game_events(event_type);
+CREATE INDEX IF NOT EXISTS idx_game_sessions_started ON game_sessions(started_at DESC);
+)sql";
+
+}  // namespace
+
+std::string path_text(const std::filesystem::path& path) { return decode_lossy(path.native()); }
+
+Result<Connection> open_connection(const std::filesystem::path& db_path) {
+  sqlite3* raw = nullptr;
+  const int rc = sqlite3_open_v2(db_path.c_str(), &raw, kOpenFlags, nullptr);
+  Connection db(raw);  // closes even a handle that failed to open
+  if (rc != SQLITE_OK) return Error{raw ? db.error_text() : sqlite3_errstr(rc)};
+  sqlite3_busy_timeout(raw, 5000);
+  if (auto fk = db.exec("PRAGMA foreign_keys=ON;"); !fk) return Error{fk.error()};
+  return db;
+}
+
+Status run_schema(Connection& db) { return db.exec(kSchema); }
+
+std::optional<std::filesystem::path> read_log_path_setting(const std::filesystem::path& db_path) {
+  auto db = open_connection(db_path);
+  if (!db) return std::nullopt;
+  auto stmt = db->prepare("SELECT value FROM settings WHERE key = 'game_log_path'");
+  if (!stmt) return std::nullopt;
+  auto row = stmt->step();
+  if (!row || !*row || stmt->type(0) != SQLITE_TEXT) return std::nullopt;
+  return std::filesystem::path(stmt->text(0));
+}
+
+Status save_log_path_setting(const std::filesystem::path& db_path,
+                             const std::filesystem::path& log_path) {
+  auto db = open_connection(db_path);
+  if (!db) return Error{db.error()};
+  auto stmt = db->prepare(
+      "INSERT INTO settings (key, value) VALUES ('game_log_path', ?1) "
+      "ON CONFLICT(key) DO UPDATE SET value = excluded.value");
+  if (!stmt) return Error{stmt.error()};
+  stmt->bind(1, path_text(log_path));
+  return stmt->run();
+}
+
+namespace {
+
+std::uint64_t count_sessions(const std::filesystem::path& db_path) {
+  auto db = open_connection(db_path);
+  if (!db) return 0;
+  auto stmt = db->prepare("SELECT COUNT(*) FROM game_sessions");
+  if (!stmt) return 0;
+  auto row = stmt->step();
+  if (!row || !*row || stmt->type(0) != SQLITE_INTEGER) return 0;
+  const std::int64_t n = stmt->int64(0);
+  return n < 0 ? 0 : static_cast<std::uint64_t>(n);
+}
+
+}  // namespace
+
+void refresh_session_count(const GameplayState& state) {
+  const std::uint64_t count = count_sessions(state.db_path);  // before the lock
+  state.tracker->update([&](TrackerFields& f) { f.indexed_sessions = count; });
+}
+
+Result<GameplayState> open_store(const AppHandle& app, const TrackerStarter& start_tracker) {
+  auto folder = app.data_folder();
+  if (!folder) return Error{folder.error()};
+  std::error_code ec;
+  std::filesystem::create_directories(*folder, ec);
+  if (ec) return Error{ec.message()};
+  const std::filesystem::path db_path = *folder / kDatabaseFileName;
+  {
+    auto db = open_connection(db_path);
+    if (!db) return Error{db.error()};
+    if (auto schema = run_schema(*db); !schema) return Error{schema.error()};
+  }
+  TrackerFields initial;
+  initial.log_path = read_log_path_setting(db_path);
+  GameplayState state{db_path, std::make_shared<TrackerState>(std::move(initial))};
+  refresh_session_count(state);
+  if (start_tracker) start_tracker(state);
+  return state;
+}
+
+}  // namespace keldra

@@ -1,0 +1,45 @@
+#pragma once
+// Unicode-aware text helpers over UTF-8 strings. Lengths count Unicode scalar
+// values, never bytes.
+
+#include <chrono>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace keldra {
+
+// True when `bytes` is well-formed UTF-8.
+bool is_valid_utf8(std::string_view bytes);
+
+// `bytes` as UTF-8 with each ill-formed sequence replaced by U+FFFD (one per
+// maximal ill-formed subpart, as the Unicode standard recommends).
+std::string decode_lossy(std::string_view bytes);
+
+// Number of Unicode scalar values in valid UTF-8 text.
+std::size_t count_chars(std::string_view text);
+
+// At most `n` characters: unchanged when it fits, else its first n - 3
+// characters followed by "...". Never cuts inside a character. n >= 3.
+std::string truncate_chars(std::string_view text, std::size_t n);
+
+// `text` without leading and trailing Unicode White_Space.
+std::string_view trim_white_space(std::string_view text);
+
+// First token of `text` separated by Unicode White_Space ("" when none).
+std::string_view first_token(std::string_view text);
+
+// Copy with ASCII A-Z lowered; every other character unchanged.
+std::string ascii_lower(std::string_view text);
+
+// Locale-independent decimal number: optional sign, digits with optional
+// fraction and exponent, or inf / infinity / nan in any letter case. The whole
+// text must be the number.
+std::optional<double> parse_decimal(std::string_view text);
+
+// RFC 3339 in UTC: "YYYY-MM-DDTHH:MM:SS", a fraction of 3, 6 or 9 digits only
+// when it is not zero, then "+00:00".
+std::string rfc3339_utc(std::chrono::system_clock::time_point t);
+
+}  // namespace keldra
