@@ -2,6 +2,7 @@
 # Installs every system package Keldra needs to build, run and test.
 # Idempotent: quiet and quick when everything is already there.
 set -euo pipefail
+cd "$(dirname "$0")/.."
 
 packages=(
   build-essential cmake ninja-build pkg-config git ca-certificates
@@ -30,4 +31,11 @@ if ((${#missing[@]})); then
   export DEBIAN_FRONTEND=noninteractive
   apt-get update -qq
   apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+# The page's npm packages, cached inside the clone.
+if [[ -f ui/package-lock.json ]]; then
+  if [[ ! -d ui/node_modules ]] || ! cmp -s ui/package-lock.json ui/node_modules/.package-lock.json; then
+    (cd ui && npm ci --no-audit --no-fund --loglevel=error --cache "$PWD/../build/npm-cache")
+  fi
 fi
