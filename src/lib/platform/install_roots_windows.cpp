@@ -1,0 +1,21 @@
+// Windows build only: the install roots as the game's own installer uses them.
+#include "lib/platform/install_roots.h"
+
+#include <cstdlib>
+
+namespace keldra::platform {
+
+namespace fs = std::filesystem;
+
+std::vector<fs::path> game_install_roots() {
+  std::vector<fs::path> roots;
+  if (const char* program_files = std::getenv("ProgramFiles")) roots.emplace_back(program_files);
+  for (char drive = 'C'; drive <= 'G'; ++drive) {
+    const fs::path root = std::string(1, drive) + ":\\";
+    roots.push_back(root / "Program Files");
+    roots.push_back(root);
+  }
+  return roots;
+}
+
+}  // namespace keldra::platform
