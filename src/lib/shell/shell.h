@@ -1,0 +1,80 @@
+#pragma once
+// What the program's handlers need of the desktop shell, as small interfaces,
+// so the handlers stay plain functions that tests can drive with fakes.
+
+#include <atomic>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "gameplay/database.h"
+#include "gameplay/result.h"
+
+namespace keldra {
+
+// The shell's own state. Touched only on the event-loop thread.
+struct DesktopState {
+  std::atomic<bool> close_to_tray{true};
+};
+
+// A window's requests; each answers whether it succeeded.
+class Window {
+ public:
+  virtual ~Window() = default;
+  virtual bool hide() = 0;
+  virtual bool unminimize() = 0;
+  virtual bool show() = 0;
+  virtual bool set_focus() = 0;
+};
+
+struct WindowEvent {
+  enum class Kind { CloseRequested, Other } kind = Kind::Other;
+  bool close_prevented = false;  // set by the handler to keep the window
+};
+
+struct TrayMenuItem {
+  std::string id;
+  std::string text;
+};
+
+struct TraySpec {
+  std::string id;
+  std::string tooltip;
+  std::vector<std::uint8_t> icon_rgba;  // 32 x 32 RGBA, empty for no icon
+  std::vector<TrayMenuItem> menu;
+  bool menu_on_left_click = false;
+};
+
+struct TrayIconEvent {
+  enum class Kind { Click, DoubleClick, Enter, Move, Leave } kind = Kind::Click;
+  enum class Button { Left, Right, Middle } button = Button::Left;
+  enum class State { Up, Down } state = State::Up;
+};
+
+class AppShell {
+ public:
+  virtual ~AppShell() = default;
+  virtual DesktopState& desktop_state() = 0;
+  // The web-view window labelled "main", or null before it exists.
+  virtual Window* main_webview_window() = 0;
+  // Sends an event to every listener of every window.
+  virtual bool emit(std::string_view event, const nlohmann::json& payload) = 0;
+  // The shell's clean-up, then the process ends with `code`.
+  virtual void exit(int code) = 0;
+  // The data folder and game roots, for opening the gameplay store.
+  virtual const AppHandle& app_handle() = 0;
+  // Starts the tracker thread for a freshly opened store.
+  virtual void start_tracker(const GameplayState& state) = 0;
+  virtual void manage(GameplayState state) = 0;
+  virtual Status build_tray(const TraySpec& spec) = 0;
+  // The default window icon (32 x 32 RGBA), empty when there is none.
+  virtual std::vector<std::uint8_t> default_window_icon() = 0;
+  // The process's argument list, the program path included.
+  virtual const std::vector<std::string>& args() = 0;
+};
+
+}  // namespace keldra
