@@ -13,8 +13,13 @@
 
 #include "gameplay/database.h"
 #include "gameplay/result.h"
+#include "lib/platform/tray.h"
 
 namespace keldra {
+
+using platform::TrayIconEvent;
+using platform::TrayMenuItem;
+using platform::TraySpec;
 
 // The shell's own state. Touched only on the event-loop thread.
 struct DesktopState {
@@ -34,25 +39,6 @@ class Window {
 struct WindowEvent {
   enum class Kind { CloseRequested, Other } kind = Kind::Other;
   bool close_prevented = false;  // set by the handler to keep the window
-};
-
-struct TrayMenuItem {
-  std::string id;
-  std::string text;
-};
-
-struct TraySpec {
-  std::string id;
-  std::string tooltip;
-  std::vector<std::uint8_t> icon_rgba;  // 32 x 32 RGBA, empty for no icon
-  std::vector<TrayMenuItem> menu;
-  bool menu_on_left_click = false;
-};
-
-struct TrayIconEvent {
-  enum class Kind { Click, DoubleClick, Enter, Move, Leave } kind = Kind::Click;
-  enum class Button { Left, Right, Middle } button = Button::Left;
-  enum class State { Up, Down } state = State::Up;
 };
 
 class AppShell {
