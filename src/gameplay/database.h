@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "gameplay/result.h"
 #include "gameplay/sqlite.h"
@@ -21,6 +22,14 @@ class AppHandle {
   virtual ~AppHandle() = default;
   // The application's data folder, or the path resolver's error text.
   virtual Result<std::filesystem::path> data_folder() const = 0;
+  // Folders below which the game may be installed, in search order.
+  virtual std::vector<std::filesystem::path> game_install_roots() const { return {}; }
+  // Sends an event to every listener of the page; callable from any thread.
+  // A failure to send is ignored.
+  virtual void emit(const std::string& event, const std::string& payload_json) const {
+    (void)event;
+    (void)payload_json;
+  }
 };
 
 struct GameplayState {
