@@ -1,0 +1,51 @@
+#include "lib/platform/autostart.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace keldra::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(Autostart, ExecQuoting) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"/usr/bin/keldra", "/usr/bin/keldra"},
+      {"--hidden", "--hidden"},
+      {"/opt/My Apps/keldra", "\"/opt/My Apps/keldra\""},
+      {"/opt/a\"b", "\"/opt/a\\\\\"b\""},            // \" inside quotes, then \ doubled
+      {"/opt/a\\b", "\"/opt/a\\\\\\\\b\""},          // a literal backslash becomes four
+      {"/opt/$HOME/`x`", "\"/opt/\\\\$HOME/\\\\`x\\\\`\""},
+      {"/opt/100%", "/opt/100%%"},
+      {"/opt/it's", "\"/opt/it's\""},
+      {"", "\"\""},
+  };
+  for (const auto& [arg, quoted] : cases) EXPECT_EQ(desktop_exec_argument(arg), quoted) << arg;
+}
+
+TEST(Autostart, EnableWritesTheEntryDisableRemovesIt) {
+  std::string tmpl = (fs::temp_directory_path() / "keldra-auto-XXXXXX").string();
+  const fs::path tmp = mkdtemp(tmpl.data());
+  setenv("XDG_CONFIG_HOME", tmp.c_str(), 1);
+  const char* app = "app.keldra.Keldra";
+  EXPECT_FALSE(*autostart_is_enabled(app));
+  ASSERT_TRUE(autostart_enable(app, "Keldra", "/opt/My Apps/keldra", {"--hidden"}).ok());
+  EXPECT_TRUE(*autostart_is_enabled(app));
+  std::ifstream in(tmp / "autostart/app.keldra.Keldra.desktop");
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_EQ(text.str(),
+            "[Desktop Entry]\nType=Application\nName=Keldra\n"
+            "Exec=\"/opt/My Apps/keldra\" --hidden\nTerminal=false\nX-GNOME-Autostart-enabled=true\n");
+  ASSERT_TRUE(autostart_disable(app).ok());
+  EXPECT_FALSE(*autostart_is_enabled(app));
+  EXPECT_TRUE(autostart_disable(app).ok());  // already gone
+  EXPECT_EQ(std::distance(fs::directory_iterator(tmp / "autostart"), fs::directory_iterator()), 0);
+  fs::remove_all(tmp);
+}
+
+}  // namespace
+}  // namespace keldra::platform
