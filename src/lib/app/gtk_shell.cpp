@@ -1,0 +1,261 @@
+#include "lib/app/gtk_shell.h"
+
+#include <glib-unix.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "lib/assets/asset_handler.h"
+#include "lib/platform/data_folder.h"
+#include "lib/platform/install_roots.h"
+#include "lib/shell/setup.h"
+
+namespace keldra {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kScheme = "keldra";
+constexpr const char* kOrigin = "keldra://localhost/";
+
+GtkShell* g_shell = nullptr;
+
+fs::path cache_folder(const std::string& app_id) {
+  const char* xdg = std::getenv("XDG_CACHE_HOME");
+  if (xdg && xdg[0] == '/') return fs::path(xdg) / app_id;
+  const char* home = std::getenv("HOME");
+  return fs::path(home ? home : "/tmp") / ".cache" / app_id;
+}
+
+void serve_scheme(WebKitURISchemeRequest* request, gpointer table_ptr) {
+  const auto* table = static_cast<const assets::AssetTable*>(table_ptr);
+  const std::string uri = webkit_uri_scheme_request_get_uri(request);
+  const char* path = webkit_uri_scheme_request_get_path(request);
+  assets::AssetResponse answer;
+  if (uri.rfind(kOrigin, 0) == 0 && path) {
+    answer = assets::serve_asset(*table, path);
+  } else {
+    answer = {404, "text/plain", "Not found"};
+  }
+  GBytes* bytes = g_bytes_new(answer.body.data(), answer.body.size());
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+  WebKitURISchemeResponse* response =
+      webkit_uri_scheme_response_new(stream, static_cast<gint64>(answer.body.size()));
+  webkit_uri_scheme_response_set_status(response, answer.status, nullptr);
+  webkit_uri_scheme_response_set_content_type(response, answer.mime_type.c_str());
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+  g_object_unref(stream);
+  g_bytes_unref(bytes);
+}
+
+// The main frame never leaves the page's origin, and no second web view opens.
+gboolean decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                       gpointer) {
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+  }
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
+  auto* nav = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
+  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(nav);
+  WebKitURIRequest* req = webkit_navigation_action_get_request(action);
+  const char* uri = webkit_uri_request_get_uri(req);
+  if (uri && std::string(uri).rfind(kOrigin, 0) == 0) return FALSE;
+  webkit_policy_decision_ignore(decision);
+  return TRUE;
+}
+
+GtkWidget* refuse_new_view(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
+
+}  // namespace
+
+Result<fs::path> LinuxAppHandle::data_folder() const { return platform::data_folder(app_id_); }
+
+std::vector<fs::path> LinuxAppHandle::game_install_roots() const {
+  return platform::game_install_roots();
+}
+
+void LinuxAppHandle::emit(const std::string& event, const std::string& payload_json) const {
+  struct Pending {
+    std::string event, payload;
+  };
+  auto* pending = new Pending{event, payload_json};
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT,
+      [](gpointer p) -> gboolean {
+        auto* e = static_cast<Pending*>(p);
+        if (GtkShell* shell = GtkShell::current())
+          shell->emit(e->event, nlohmann::json::parse(e->payload, nullptr, false));
+        return G_SOURCE_REMOVE;
+      },
+      pending, [](gpointer p) { delete static_cast<Pending*>(p); });
+}
+
+class GtkShell::MainWindow : public Window {
+ public:
+  explicit MainWindow(GtkWindow* window) : window_(window) {}
+  bool hide() override {
+    gtk_widget_hide(GTK_WIDGET(window_));
+    return true;
+  }
+  bool unminimize() override {
+    gtk_window_deiconify(window_);
+    return true;
+  }
+  bool show() override {
+    gtk_widget_show(GTK_WIDGET(window_));
+    return true;
+  }
+  bool set_focus() override {
+    gtk_window_present_with_time(window_, GDK_CURRENT_TIME);
+    return true;
+  }
+  GtkWindow* gtk() const { return window_; }
+
+ private:
+  GtkWindow* window_;
+};
+
+GtkShell::GtkShell(config::ApplicationContext context, std::vector<std::string> args,
+                   std::unique_ptr<platform::InstanceLock> lock)
+    : context_(std::move(context)),
+      args_(std::move(args)),
+      lock_(std::move(lock)),
+      handle_(context_.config.identifier) {
+  g_shell = this;
+  listen_for_second_starts();
+}
+
+GtkShell::~GtkShell() { g_shell = nullptr; }
+
+GtkShell* GtkShell::current() { return g_shell; }
+
+void GtkShell::listen_for_second_starts() {
+  if (!lock_ || lock_->listen_fd() < 0) return;
+  g_unix_fd_add(
+      lock_->listen_fd(), G_IO_IN,
+      [](gint, GIOCondition, gpointer self_ptr) -> gboolean {
+        auto* self = static_cast<GtkShell*>(self_ptr);
+        if (auto h = self->lock_->accept_one(std::chrono::milliseconds(1000)))
+          on_second_instance(*self, h->args, h->cwd);
+        return G_SOURCE_CONTINUE;
+      },
+      this);
+}
+
+Status GtkShell::create_main_window() {
+  const config::WindowConfig* wc = config::find_window(context_.config, "main");
+  if (!wc) return Error{"the configuration has no window \"main\""};
+  const std::string& app_id = context_.config.identifier;
+
+  auto data = handle_.data_folder();
+  if (!data) return Error{data.error()};
+  const std::string data_dir = (*data / "webview").string();
+  const std::string cache_dir = (cache_folder(app_id) / "webview").string();
+  WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
+      "base-data-directory", data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr);
+  WebKitWebContext* web = webkit_web_context_new_with_website_data_manager(manager);
+  g_object_unref(manager);
+  webkit_web_context_register_uri_scheme(web, kScheme, &serve_scheme, &context_.assets, nullptr);
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(web);
+  webkit_security_manager_register_uri_scheme_as_secure(security, kScheme);
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kScheme);
+
+  view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web, nullptr));
+  g_object_unref(web);
+  WebKitSettings* settings = webkit_web_view_get_settings(view_);
+  webkit_settings_set_enable_javascript(settings, !wc->javascript_disabled);
+  webkit_settings_set_enable_developer_extras(settings, FALSE);
+  g_signal_connect(view_, "decide-policy", G_CALLBACK(decide_policy), nullptr);
+  g_signal_connect(view_, "create", G_CALLBACK(refuse_new_view), nullptr);
+
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  GtkWindow* w = GTK_WINDOW(window);
+  gtk_window_set_title(w, wc->title.c_str());
+  gtk_window_set_default_size(w, wc->width, wc->height);
+  if (wc->min_width && wc->min_height) {
+    GdkGeometry hints{};
+    hints.min_width = *wc->min_width;
+    hints.min_height = *wc->min_height;
+    gtk_window_set_geometry_hints(w, nullptr, &hints, GDK_HINT_MIN_SIZE);
+  }
+  gtk_window_set_resizable(w, wc->resizable);
+  gtk_window_set_decorated(w, wc->decorations);
+  gtk_window_set_position(w, wc->center ? GTK_WIN_POS_CENTER : GTK_WIN_POS_NONE);
+  gtk_window_set_keep_above(w, wc->always_on_top);
+  gtk_window_set_skip_taskbar_hint(w, wc->skip_taskbar);
+  const auto& icon = context_.default_window_icon;
+  if (icon.width > 0 && icon.rgba.size() == static_cast<std::size_t>(icon.width * icon.height * 4)) {
+    GdkPixbuf* pixbuf = gdk_pixbuf_new_from_data(icon.rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8,
+                                                 icon.width, icon.height, icon.width * 4, nullptr,
+                                                 nullptr);
+    gtk_window_set_icon(w, pixbuf);
+    g_object_unref(pixbuf);
+  }
+  g_signal_connect(window, "delete-event",
+                   G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer self_ptr) -> gboolean {
+                     auto* self = static_cast<GtkShell*>(self_ptr);
+                     WindowEvent event{WindowEvent::Kind::CloseRequested};
+                     handle_window_event(*self, *self->main_, event);
+                     return event.close_prevented;
+                   }),
+                   this);
+  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view_));
+  main_ = std::make_unique<MainWindow>(w);
+  webkit_web_view_load_uri(view_, (std::string(kOrigin) + wc->url).c_str());
+  if (wc->visible) gtk_widget_show_all(window);
+  return {};
+}
+
+Window* GtkShell::main_webview_window() { return main_.get(); }
+
+bool GtkShell::emit(std::string_view event, const nlohmann::json& payload) {
+  if (!view_) return false;
+  const nlohmann::json message{{"event", event}, {"payload", payload}};
+  // Only the JSON writer's output goes into the script, never raw text.
+  const std::string script =
+      "window.__KELDRA_BRIDGE__&&window.__KELDRA_BRIDGE__.__emit(" +
+      message.dump(-1, ' ', true, nlohmann::json::error_handler_t::replace) + ")";
+  webkit_web_view_evaluate_javascript(view_, script.c_str(), -1, nullptr, nullptr, nullptr,
+                                      nullptr, nullptr);
+  return true;
+}
+
+void GtkShell::exit(int code) {
+  // Tear the web view down first so its processes write web storage out.
+  if (main_) {
+    gtk_widget_destroy(GTK_WIDGET(main_->gtk()));
+    view_ = nullptr;
+    main_.reset();
+    const gint64 until = g_get_monotonic_time() + 300 * 1000;
+    while (g_get_monotonic_time() < until) {
+      if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(10 * 1000);
+    }
+  }
+  if (lock_) lock_->release();
+  std::fflush(nullptr);
+  // No static destructors: the tracker thread may still be running.
+  _exit(code);
+}
+
+void GtkShell::start_tracker(const GameplayState&) {
+  // The tracker thread joins here once capture runs in the background.
+}
+
+Status GtkShell::build_tray(const TraySpec& spec) {
+  platform::TrayHandlers handlers{
+      [this](const std::string& id) { handle_tray_menu_event(*this, id); },
+      [this](const TrayIconEvent& event) { handle_tray_icon_event(*this, event); }};
+  auto tray = platform::create_tray(context_.config.identifier, spec, std::move(handlers));
+  if (!tray) return Error{tray.error()};
+  tray_ = std::move(*tray);
+  return {};
+}
+
+std::vector<std::uint8_t> GtkShell::default_window_icon() {
+  const auto& rgba = context_.default_window_icon.rgba;
+  return {rgba.begin(), rgba.end()};
+}
+
+}  // namespace keldra

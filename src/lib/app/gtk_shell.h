@@ -1,0 +1,74 @@
+#pragma once
+// The desktop shell on GTK 3 + WebKitGTK: the window "main" with its web view
+// serving the embedded page, the tray, the single-instance listener and the
+// program's exit. Everything here runs on the main (event-loop) thread.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include "lib/config/context.h"
+#include "lib/platform/single_instance.h"
+#include "lib/platform/tray.h"
+#include "lib/shell/shell.h"
+
+namespace keldra {
+
+// The running application as the tracker thread and open_store see it.
+class LinuxAppHandle : public AppHandle {
+ public:
+  explicit LinuxAppHandle(std::string app_id) : app_id_(std::move(app_id)) {}
+  Result<std::filesystem::path> data_folder() const override;
+  std::vector<std::filesystem::path> game_install_roots() const override;
+  // Marshalled to the main loop, then sent into the page.
+  void emit(const std::string& event, const std::string& payload_json) const override;
+
+ private:
+  std::string app_id_;
+};
+
+class GtkShell : public AppShell {
+ public:
+  GtkShell(config::ApplicationContext context, std::vector<std::string> args,
+           std::unique_ptr<platform::InstanceLock> lock);
+  ~GtkShell() override;
+
+  // Creates the configured window "main" (visible, loading the page).
+  Status create_main_window();
+  // The one shell of the process, for callbacks that arrive without one.
+  static GtkShell* current();
+
+  DesktopState& desktop_state() override { return state_; }
+  Window* main_webview_window() override;
+  bool emit(std::string_view event, const nlohmann::json& payload) override;
+  [[noreturn]] void exit(int code) override;
+  const AppHandle& app_handle() override { return handle_; }
+  void start_tracker(const GameplayState& state) override;
+  void manage(GameplayState state) override { gameplay_ = std::move(state); }
+  Status build_tray(const TraySpec& spec) override;
+  std::vector<std::uint8_t> default_window_icon() override;
+  const std::vector<std::string>& args() override { return args_; }
+
+  const std::optional<GameplayState>& gameplay() const { return gameplay_; }
+  WebKitWebView* web_view() const { return view_; }
+
+ private:
+  class MainWindow;
+  void listen_for_second_starts();
+
+  config::ApplicationContext context_;
+  std::vector<std::string> args_;
+  std::unique_ptr<platform::InstanceLock> lock_;
+  LinuxAppHandle handle_;
+  DesktopState state_;
+  std::optional<GameplayState> gameplay_;
+  std::unique_ptr<platform::Tray> tray_;
+  std::unique_ptr<MainWindow> main_;
+  WebKitWebView* view_ = nullptr;
+};
+
+}  // namespace keldra

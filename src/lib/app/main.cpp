@@ -1,0 +1,107 @@
+// The program's entry: single instance first (before any display is opened),
+// then the built-in context on a start-up thread with a large stack, then the
+// window, setup and the event loop.
+
+#include <pthread.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <optional>
+
+#include "lib/app/gtk_shell.h"
+#include "lib/config/built_in.h"
+#include "lib/shell/setup.h"
+
+namespace keldra {
+namespace {
+
+[[noreturn]] void fatal(const std::string& text) {
+  std::fprintf(stderr, "%s\n", text.c_str());
+  std::fflush(stderr);
+  _exit(101);
+}
+
+config::ApplicationContext context_thread_body() { return config::generate_context(); }
+
+config::ApplicationContext build_context() {
+  struct Job {
+    std::optional<config::ApplicationContext> context;
+    bool failed = false;
+  } job;
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setstacksize(&attr, 8 * 1024 * 1024);
+  pthread_t thread;
+  const int rc = pthread_create(
+      &thread, &attr,
+      [](void* p) -> void* {
+        auto* j = static_cast<Job*>(p);
+        try {
+          j->context = context_thread_body();
+        } catch (...) {
+          j->failed = true;
+        }
+        return nullptr;
+      },
+      &job);
+  pthread_attr_destroy(&attr);
+  if (rc != 0) fatal("unable to create thread with 8MiB stack");
+  pthread_setname_np(thread, "generated-ctx");
+  pthread_join(thread, nullptr);
+  if (job.failed || !job.context) fatal("the generated context failed during creation");
+  return std::move(*job.context);
+}
+
+std::string current_folder() {
+  char buf[4096];
+  return getcwd(buf, sizeof buf) ? buf : "";
+}
+
+void run(int argc, char** argv) {
+  std::vector<std::string> args(argv, argv + argc);
+  const std::string app_id = config::built_in_app_config().identifier;
+
+  // A second start hands over and ends before any window exists.
+  auto folder = platform::private_runtime_folder(app_id);
+  if (!folder) fatal(folder.error());
+  auto lock = platform::InstanceLock::acquire(*folder, app_id);
+  if (!lock) fatal(lock.error());
+  if (!(*lock)->primary()) {
+    platform::hand_over_to_primary(*folder, app_id, {args, current_folder()},
+                                   std::chrono::seconds(5));
+    _exit(0);
+  }
+
+  config::ApplicationContext context = build_context();
+  context.assets = assets::embedded_assets();
+
+  g_set_prgname(app_id.c_str());
+  if (!gtk_init_check(&argc, &argv)) fatal("error while running Keldra");
+
+  GtkShell shell(std::move(context), std::move(args), std::move(*lock));
+  if (auto window = shell.create_main_window(); !window) fatal(window.error());
+  if (auto setup = setup_app(shell); !setup) fatal(setup.error());
+  gtk_main();
+  shell.exit(0);
+}
+
+void app_main(int argc, char** argv) { run(argc, argv); }
+
+}  // namespace
+
+int runtime_entry(int argc, char** argv) {
+  try {
+    app_main(argc, argv);
+    return 0;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+  } catch (...) {
+  }
+  return 101;
+}
+
+}  // namespace keldra
+
+int main(int argc, char** argv) { return keldra::runtime_entry(argc, argv); }
