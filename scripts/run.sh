@@ -1,8 +1,18 @@
 #!/usr/bin/env bash
-# Installs what is missing and builds the program. The desktop program itself
-# is not there yet: for now this builds the back end and its tools only.
+# Installs what is missing, builds the program and runs it. Without a display
+# it runs under Xvfb (a virtual screen, no window manager): nothing shows, but
+# the program runs as it would on a desktop.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 bash scripts/build.sh release
-echo "Built. The desktop window does not exist yet; try: build/release/bench/classify tests/fixtures/live-4.2-wine.log"
+app=build/release/src/lib/keldra
+if [[ -n ${DISPLAY:-} || -n ${WAYLAND_DISPLAY:-} ]]; then
+  exec "$app" "$@"
+fi
+echo "No display: running Keldra under Xvfb."
+export NO_AT_BRIDGE=1
+if [[ -z ${DBUS_SESSION_BUS_ADDRESS:-} ]]; then
+  exec dbus-run-session -- xvfb-run -a -s "-screen 0 1400x900x24" "$app" "$@"
+fi
+exec xvfb-run -a -s "-screen 0 1400x900x24" "$app" "$@"

@@ -1,0 +1,106 @@
+#!/usr/bin/env bash
+# Acceptance of the desktop shell: runs the real program under Xvfb and a
+# private D-Bus session with a fake tray host.
+#   acceptance.sh <keldra binary> <shell_probe binary> <artifact folder>
+# Run it as: dbus-run-session -- xvfb-run -a -s "-screen 0 1400x900x24" acceptance.sh ...
+set -uo pipefail
+app=$1 probe=$2 artifacts=$3
+mkdir -p "$artifacts"
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+export HOME=$work/home XDG_RUNTIME_DIR=$work/run XDG_DATA_HOME=$work/data \
+       XDG_CACHE_HOME=$work/cache XDG_CONFIG_HOME=$work/config NO_AT_BRIDGE=1
+mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+
+passed=0 failed=0
+check() {  # check "what" command...
+  local what=$1; shift
+  if "$@"; then passed=$((passed + 1)); echo "ok: $what"; else failed=$((failed + 1)); echo "FAILED: $what"; fi
+}
+windows() { "$probe" windows Keldra; }
+mapped_count() { windows | grep -c '"mapped":true'; }
+wait_for() {  # wait_for seconds command...
+  local until=$((SECONDS + $1)); shift
+  while ((SECONDS < until)); do "$@" && return 0; sleep 0.2; done
+  return 1
+}
+one_mapped() { [[ $(mapped_count) == 1 ]]; }
+none_mapped() { [[ $(mapped_count) == 0 ]]; }
+alive() { kill -0 "$1" 2>/dev/null; }
+gone() { ! kill -0 "$1" 2>/dev/null; }
+exit_code_of() { wait "$1"; echo $?; }
+
+"$probe" watch "$work/items" & pids+=($!)
+sleep 0.3
+
+# --- a normal start
+"$app" & first=$!; pids+=($first)
+check "the window appears" wait_for 15 one_mapped
+info=$(windows | head -1)
+check "1100x760 with a 860x620 minimum" grep -q '"width":1100,"height":760,"minWidth":860,"minHeight":620' <<<"$info"
+check "a 32x32 icon" grep -q '"icons":\["32x32"\]' <<<"$info"
+sleep 2  # let the page render before the screenshot
+import -window root "$artifacts/shell-window.png" 2>/dev/null
+check "a screenshot was taken" test -s "$artifacts/shell-window.png"
+
+# --- a second start hands over and ends with 0
+start=$SECONDS
+timeout 5 "$app"; rc=$?
+check "the second start exits 0 within 5 s" test "$rc" = 0 -a $((SECONDS - start)) -le 5
+check "the first window is still the only one" test "$(windows | wc -l)" = 1
+
+# --- close hides, the process lives on
+"$probe" close Keldra
+check "a close request hides the window" wait_for 5 none_mapped
+check "the process lives on" alive "$first"
+
+# --- the tray item
+check "the tray item registered" wait_for 5 test -s "$work/items"
+item=$(head -1 "$work/items")
+title=$(gdbus call --session --dest "$item" --object-path /StatusNotifierItem \
+  --method org.freedesktop.DBus.Properties.Get org.kde.StatusNotifierItem Title 2>&1)
+check "its title is Keldra" grep -q "'Keldra'" <<<"$title"
+layout=$(gdbus call --session --dest "$item" --object-path /MenuBar \
+  --method com.canonical.dbusmenu.GetLayout -- 0 -1 '[]' 2>&1)
+labels=$(grep -o "'label': <'[^']*'>" <<<"$layout" | sed "s/'label': <'\(.*\)'>/\1/" | paste -sd '|')
+check "the menu is Open Keldra, Refresh now, Quit" test "$labels" = "Open Keldra|Refresh now|Quit"
+ids=($(grep -o "<([0-9]*, {'label'" <<<"$layout" | grep -o '[0-9][0-9]*'))
+click() { gdbus call --session --dest "$item" --object-path /MenuBar \
+  --method com.canonical.dbusmenu.Event "$1" clicked '<0>' 0 >/dev/null; }
+
+click "${ids[0]}"
+check "Open Keldra shows the window" wait_for 5 one_mapped
+"$probe" close Keldra; wait_for 5 none_mapped
+gdbus call --session --dest "$item" --object-path /StatusNotifierItem \
+  --method org.kde.StatusNotifierItem.Activate 0 0 >/dev/null
+check "Activate shows the window" wait_for 5 one_mapped
+click "${ids[1]}"
+check "Refresh now keeps the program running" alive "$first"
+click "${ids[2]}"
+check "Quit ends the program" wait_for 5 gone "$first"
+check "with exit code 0" test "$(exit_code_of "$first")" = 0
+
+# --- a hidden start
+"$app" --hidden & hidden=$!; pids+=($hidden)
+sleep 3
+check "--hidden shows no window" none_mapped
+check "--hidden keeps running" alive "$hidden"
+timeout 5 "$app"
+check "a second start shows it" wait_for 5 one_mapped
+kill "$hidden"; wait "$hidden" 2>/dev/null
+
+# --- a data folder that cannot be created
+touch "$work/not-a-folder"
+XDG_DATA_HOME=$work/not-a-folder timeout 10 "$app" > "$work/fail.log" 2>&1; rc=$?
+check "an unusable data folder ends with 101" test "$rc" = 101
+check "and shows no window" none_mapped
+
+echo "$passed passed, $failed failed"
+((failed == 0))
