@@ -189,6 +189,10 @@ std::string rfc3339_utc(std::chrono::system_clock::time_point t) {
     ns += 1'000'000'000;
     --secs;
   }
+  return rfc3339_utc(secs, ns);
+}
+
+std::string rfc3339_utc(std::int64_t secs, std::int64_t ns) {
   const std::time_t tt = static_cast<std::time_t>(secs);
   std::tm tm{};
   gmtime_r(&tt, &tm);
@@ -196,7 +200,7 @@ std::string rfc3339_utc(std::chrono::system_clock::time_point t) {
   std::size_t len = std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%S", &tm);
   std::string out(buf, len);
   if (ns != 0) {
-    char frac[16];
+    char frac[32];
     if (ns % 1'000'000 == 0)
       std::snprintf(frac, sizeof frac, ".%03lld", static_cast<long long>(ns / 1'000'000));
     else if (ns % 1'000 == 0)

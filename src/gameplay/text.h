@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,5 +42,8 @@ std::optional<double> parse_decimal(std::string_view text);
 // RFC 3339 in UTC: "YYYY-MM-DDTHH:MM:SS", a fraction of 3, 6 or 9 digits only
 // when it is not zero, then "+00:00".
 std::string rfc3339_utc(std::chrono::system_clock::time_point t);
+// The same for seconds and nanoseconds (0..999,999,999) since 1970 in UTC, so
+// that times past the clock's range (year 2262) can be written too.
+std::string rfc3339_utc(std::int64_t seconds, std::int64_t nanos);
 
 }  // namespace keldra

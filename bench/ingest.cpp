@@ -1,0 +1,124 @@
+// Ingests one log file into a fresh database and prints throughput as one JSON
+// object. The database lives in a temporary folder that is removed afterwards,
+// unless --db names one.
+//   ingest [--archive] [--db PATH] <log file>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <system_error>
+
+#include <nlohmann/json.hpp>
+
+#include "gameplay/archive_import.h"
+#include "gameplay/database.h"
+#include "gameplay/live_ingest.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::int64_t sum(const fs::path& db_path, const char* sql) {
+  auto db = keldra::open_connection(db_path);
+  if (!db) return -1;
+  auto stmt = db->prepare(sql);
+  if (!stmt) return -1;
+  auto row = stmt->step();
+  return row && *row ? stmt->int64(0) : -1;
+}
+
+std::uintmax_t file_size_or_zero(const fs::path& p) {
+  std::error_code ec;
+  const auto n = fs::file_size(p, ec);
+  return ec ? 0 : n;
+}
+
+int usage(const char* self) {
+  std::fprintf(stderr, "usage: %s [--archive] [--db PATH] <log file>\n", self);
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bool archive = false;
+  fs::path db_path, log_path;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--archive") {
+      archive = true;
+    } else if (arg == "--db" && i + 1 < argc) {
+      db_path = argv[++i];
+    } else if (!arg.starts_with("--") && log_path.empty()) {
+      log_path = arg;
+    } else {
+      return usage(argv[0]);
+    }
+  }
+  if (log_path.empty()) return usage(argv[0]);
+
+  fs::path temp_folder;
+  if (db_path.empty()) {
+    std::string templ = (fs::temp_directory_path() / "keldra-bench-XXXXXX").string();
+    if (!mkdtemp(templ.data())) {
+      std::perror("mkdtemp");
+      return 1;
+    }
+    temp_folder = templ;
+    db_path = temp_folder / keldra::kDatabaseFileName;
+  }
+  {
+    auto db = keldra::open_connection(db_path);
+    if (!db || !keldra::run_schema(*db)) {
+      std::fprintf(stderr, "cannot prepare the database %s\n", db_path.c_str());
+      return 1;
+    }
+  }
+  const keldra::GameplayState state{db_path, std::make_shared<keldra::TrackerState>()};
+  const char* kEvents = "SELECT COUNT(*) FROM game_events";
+  const char* kLines = "SELECT COALESCE(SUM(line_count), 0) FROM game_sessions";
+  const std::int64_t events_before = sum(db_path, kEvents);
+  const std::int64_t lines_before = sum(db_path, kLines);
+
+  const auto start = std::chrono::steady_clock::now();
+  std::string error;
+  if (archive) {
+    auto imported = keldra::import_archived_log(state, log_path);
+    if (!imported) error = imported.error();
+    else if (!*imported) error = "already imported";
+  } else {
+    auto stored = keldra::process_live_log(state, log_path);
+    if (!stored) error = stored.error();
+  }
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  if (!error.empty()) {
+    std::fprintf(stderr, "%s: %s\n", log_path.c_str(), error.c_str());
+    return 1;
+  }
+
+  const std::int64_t events = sum(db_path, kEvents) - events_before;
+  const std::int64_t lines = sum(db_path, kLines) - lines_before;
+  const auto bytes = file_size_or_zero(log_path);
+  const auto db_bytes = file_size_or_zero(db_path) + file_size_or_zero(db_path.string() + "-wal");
+  nlohmann::json out{
+      {"file", log_path.string()},
+      {"mode", archive ? "archive" : "live"},
+      {"bytes", bytes},
+      {"lines", lines},
+      {"eventsStored", events},
+      {"seconds", seconds},
+      {"linesPerSecond", seconds > 0 ? lines / seconds : 0.0},
+      {"bytesPerSecond", seconds > 0 ? bytes / seconds : 0.0},
+      {"databaseBytes", db_bytes},
+  };
+  std::printf("%s\n", out.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace).c_str());
+  if (!temp_folder.empty()) {
+    std::error_code ec;
+    fs::remove_all(temp_folder, ec);
+  }
+  return 0;
+}
