@@ -2,6 +2,7 @@
 // object. The database lives in a temporary folder that is removed afterwards,
 // unless --db names one.
 //   ingest [--archive] [--db PATH] <log file>
+//   ingest --follow [--rate LINES_PER_SECOND] [--seconds N]
 
 #include <chrono>
 #include <cstdio>
@@ -16,6 +17,7 @@
 #include "gameplay/archive_import.h"
 #include "gameplay/database.h"
 #include "gameplay/live_ingest.h"
+#include "ingest_follow.h"
 
 namespace {
 
@@ -37,19 +39,29 @@ std::uintmax_t file_size_or_zero(const fs::path& p) {
 }
 
 int usage(const char* self) {
-  std::fprintf(stderr, "usage: %s [--archive] [--db PATH] <log file>\n", self);
+  std::fprintf(stderr,
+               "usage: %s [--archive] [--db PATH] <log file>\n"
+               "       %s --follow [--rate LINES_PER_SECOND] [--seconds N]\n",
+               self, self);
   return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool archive = false;
+  bool archive = false, follow = false;
+  double rate = 20, follow_seconds = 10;
   fs::path db_path, log_path;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--archive") {
       archive = true;
+    } else if (arg == "--follow") {
+      follow = true;
+    } else if (arg == "--rate" && i + 1 < argc) {
+      rate = std::atof(argv[++i]);
+    } else if (arg == "--seconds" && i + 1 < argc) {
+      follow_seconds = std::atof(argv[++i]);
     } else if (arg == "--db" && i + 1 < argc) {
       db_path = argv[++i];
     } else if (!arg.starts_with("--") && log_path.empty()) {
@@ -57,6 +69,15 @@ int main(int argc, char** argv) {
     } else {
       return usage(argv[0]);
     }
+  }
+  if (follow) {
+    if (rate <= 0 || follow_seconds <= 0) return usage(argv[0]);
+    std::string templ = (fs::temp_directory_path() / "keldra-follow-XXXXXX").string();
+    if (!mkdtemp(templ.data())) return 1;
+    const int rc = run_follow(templ, rate, follow_seconds);
+    std::error_code ec;
+    fs::remove_all(templ, ec);
+    return rc;
   }
   if (log_path.empty()) return usage(argv[0]);
 

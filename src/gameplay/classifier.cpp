@@ -1,5 +1,7 @@
 #include "gameplay/classifier.h"
 
+#include <string.h>
+
 #include <array>
 
 #include "gameplay/patterns.h"
@@ -11,6 +13,7 @@ namespace {
 using Words = std::initializer_list<std::string_view>;
 
 bool contains(std::string_view text, std::string_view word) {
+  // glibc's memmem is far quicker than a naive search on long lines
   return text.find(word) != std::string_view::npos;
 }
 
@@ -93,6 +96,17 @@ std::string redact_sensitive_pairs(std::string_view text) {
   });
   if (copied == 0) return std::string(text);
   out.append(text.substr(copied));
+  return out;
+}
+
+// Both patterns scan the whole line; most lines hold none of the words they
+// start with. The only non-ASCII letters that fold to their letters are "ſ"
+// (to s) and the Kelvin sign (to k), which "ionid", "player", "account" and
+// "auth" avoid, so these tests on the ASCII-lowered line miss no match.
+std::string redact_identities(std::string_view line, std::string_view lower_line) {
+  std::string out(line);
+  if (contains_any(lower_line, {"ionid", "player", "account"})) out = redact(identity_regex(), out);
+  if (contains(lower_line, "auth")) out = redact(auth_token_regex(), out);
   return out;
 }
 
@@ -225,8 +239,7 @@ std::optional<ParsedEvent> classify_line(std::string_view raw,
   }
   if (ev.mission_id) details["missionId"] = *ev.mission_id;
 
-  const std::string redacted =
-      redact_sensitive_pairs(redact(auth_token_regex(), redact(identity_regex(), line)));
+  const std::string redacted = redact_sensitive_pairs(redact_identities(line, lower_line));
   ev.raw_sanitized = truncate_chars(redacted, 4000);
   ev.summary = summary_for(name, ev.raw_sanitized);
   ev.title = title_for(ev.event_type, name, ev.item, notification_text(redacted));

@@ -148,9 +148,20 @@ std::string humanize(std::string_view event_name) {
   std::string_view tail = event_name;
   if (const auto sep = tail.rfind("::"); sep != std::string_view::npos) tail.remove_prefix(sep + 2);
   std::string spaced(tail);
-  for (char& c : spaced)
+  bool ascii = true;
+  for (char& c : spaced) {
     if (c == '_') c = ' ';
+    ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+  }
   std::string out;
+  if (ascii) {  // event names are ASCII: no need for the Unicode pattern
+    for (std::size_t i = 0; i < spaced.size(); ++i) {
+      if (i > 0 && spaced[i] >= 'A' && spaced[i] <= 'Z' && spaced[i - 1] >= 'a' && spaced[i - 1] <= 'z')
+        out.push_back(' ');
+      out.push_back(spaced[i]);
+    }
+    return std::string(trim_white_space(out));
+  }
   std::size_t copied = 0;
   for (auto m = case_step_regex().find(spaced); m; m = case_step_regex().find(spaced, m->whole.end)) {
     // the upper-case letter is the last character of the match

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "gameplay/tracker.h"
 #include "lib/assets/asset_handler.h"
 #include "lib/platform/data_folder.h"
 #include "lib/platform/install_roots.h"
@@ -239,8 +240,9 @@ void GtkShell::exit(int code) {
   _exit(code);
 }
 
-void GtkShell::start_tracker(const GameplayState&) {
-  // The tracker thread joins here once capture runs in the background.
+void GtkShell::start_tracker(const GameplayState& state) {
+  // The shell and its handle live until the process ends: share without owning.
+  start_tracker_thread(std::shared_ptr<const AppHandle>(std::shared_ptr<void>(), &handle_), state);
 }
 
 Status GtkShell::build_tray(const TraySpec& spec) {
