@@ -147,7 +147,3 @@ export function useSnapshotState<T>(source: SnapshotSource<T>, periodMs: number)
 export function usePagedSnapshotState<T, P>(source: PagedSnapshotSource<T, P>, periodMs: number): PagedSnapshotState<T> {
   return useSnapshotCore<T, P>(source, periodMs);
 }
-
-export function minutesToMs(minutes: number): number {
-  return minutes * 60_000;
-}
