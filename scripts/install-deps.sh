@@ -33,9 +33,13 @@ if ((${#missing[@]})); then
   apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
-# The page's npm packages, cached inside the clone.
+# The page's npm packages, cached inside the clone. npm's own copy of the lock
+# (node_modules/.package-lock.json) is not byte-equal to ours, so a successful
+# `npm ci` leaves a copy of the lock it installed as the freshness stamp.
 if [[ -f ui/package-lock.json ]]; then
-  if [[ ! -d ui/node_modules ]] || ! cmp -s ui/package-lock.json ui/node_modules/.package-lock.json; then
+  stamp=ui/node_modules/.keldra-installed-lock.json
+  if [[ ! -f $stamp ]] || ! cmp -s ui/package-lock.json "$stamp"; then
     (cd ui && npm ci --no-audit --no-fund --loglevel=error --cache "$PWD/../build/npm-cache")
+    cp ui/package-lock.json "$stamp"
   fi
 fi

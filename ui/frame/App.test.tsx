@@ -1,0 +1,201 @@
+import { fireEvent, render, screen, within } from '@testing-library/react';
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { App } from './App';
+import { CategoriesView, type CategoriesViewProps } from './CategoriesView';
+import { FeedFrame, type FeedState } from './FeedFrame';
+import { homeCards as cards } from '../test/navigation';
+import { resolveViewId, viewIds } from './viewIds';
+
+afterEach(() => localStorage.clear());
+
+function pill(container: HTMLElement) {
+  return container.querySelector('.status-hero .status-pill');
+}
+
+describe('App', () => {
+
+  it('starts on the home page whatever was stored, with no Home button', () => {
+    localStorage.setItem('keldra:ui-state:v1:app.view', '"ships"');
+    const { container } = render(<App />);
+    expect(container.querySelector('.app-shell')?.getAttribute('data-view')).toBe('home');
+    expect(screen.getByRole('heading', { name: 'Categories', level: 2 })).toBeTruthy();
+    expect(pill(container)?.textContent).toBe('Categories');
+    expect(screen.queryByRole('button', { name: 'Home' })).toBeNull();
+  });
+
+  it.each(cards)('the %s card opens %s with its pill, and Home leads back', (title, view, pillText) => {
+    const { container } = render(<App />);
+    fireEvent.click(screen.getByRole('button', { name: title }));
+    expect(container.querySelector('.app-shell')?.getAttribute('data-view')).toBe(view);
+    expect(pill(container)?.textContent).toBe(pillText);
+    fireEvent.click(screen.getByRole('button', { name: 'Home' }));
+    expect(container.querySelector('.app-shell')?.getAttribute('data-view')).toBe('home');
+  });
+
+  it('reaches every view id from the navigation', () => {
+    const reached = new Set(['home', 'my-rsi', ...cards.map(([, view]) => view)]);
+    expect([...reached].sort()).toEqual([...viewIds].sort());
+  });
+
+  it('opens My RSI from the utility navigation, marked as the current page, with no pill', () => {
+    const { container } = render(<App />);
+    const nav = screen.getByRole('navigation', { name: 'Account and application controls' });
+    fireEvent.click(within(nav).getByRole('button', { name: 'My RSI' }));
+    const myRsi = within(nav).getByRole('button', { name: 'My RSI' });
+    expect(myRsi.getAttribute('aria-current')).toBe('page');
+    expect(myRsi.className).toContain('home-button--active');
+    expect(pill(container)).toBeNull();
+    expect(within(nav).getByRole('button', { name: 'Open settings' }).getAttribute('title')).toBe('Settings');
+  });
+
+  it('shows "Status Unknown" in the neutral colour without a service status', () => {
+    const { container } = render(<App />);
+    fireEvent.click(screen.getByRole('button', { name: 'Server Status' }));
+    expect(pill(container)?.className).toBe('status-pill status-pill--unknown');
+    expect(pill(container)?.querySelector('.level-dot--unknown')).toBeTruthy();
+  });
+
+  it('shows the gameplay pill without a dot while the tracker is not monitoring', () => {
+    const { container } = render(<App />);
+    fireEvent.click(screen.getByRole('button', { name: 'Live Sessions' }));
+    expect(pill(container)?.className).toBe('status-pill status-pill--unknown');
+    expect(pill(container)?.querySelector('.level-dot')).toBeNull();
+  });
+
+  it('wraps exactly the six feed views in the feed frame', () => {
+    const { container } = render(<App />);
+    const framed = cards.filter(([title]) => {
+      fireEvent.click(screen.getByRole('button', { name: title }));
+      const hasFrame = container.querySelector('.feed-frame') !== null;
+      fireEvent.click(screen.getByRole('button', { name: 'Home' }));
+      return hasFrame;
+    });
+    expect(framed.map(([, view]) => view).sort()).toEqual(['announcements', 'components', 'news', 'patch-notes', 'ships', 'status']);
+  });
+});
+
+describe('CommunityFooter', () => {
+  it('lists the four data sources in order, linking each whose address is known', () => {
+    const { container } = render(<App />);
+    const entries = [...container.querySelectorAll('.data-source-list li')];
+    expect(entries.map((entry) => entry.querySelector('strong')?.textContent)).toEqual([
+      'SC Market',
+      'Roberts Space Industries',
+      'UEX',
+      'Star Citizen Wiki',
+    ]);
+    expect(entries.map((entry) => entry.querySelector('a')?.getAttribute('href') ?? null)).toEqual([
+      null,
+      'https://robertsspaceindustries.com/',
+      'https://uexcorp.space/',
+      'https://star-citizen.wiki/',
+    ]);
+    expect(screen.getByAltText('Made by the Community').getAttribute('src')).toBe('/made-by-community.png');
+  });
+});
+
+describe('resolveViewId', () => {
+  it('shows an unknown id as news', () => {
+    expect(resolveViewId('market')).toBe('market');
+    expect(resolveViewId('settings')).toBe('news');
+  });
+});
+
+describe('FeedFrame', () => {
+  const state = (overrides: Partial<FeedState>): FeedState => ({
+    snapshot: null,
+    isLoading: false,
+    error: null,
+    usingCache: false,
+    refresh: async () => undefined,
+    ...overrides,
+  });
+
+  it('shows the first-load notice while nothing is stored, then the failure without the saved line', () => {
+    const { rerender } = render(<FeedFrame feed="news" state={state({ isLoading: true })} />);
+    expect(screen.getByText('Loading RSI news')).toBeTruthy();
+    expect(screen.getByText('Fetching the latest Comm-Link articles.')).toBeTruthy();
+    expect((screen.getByRole('button', { name: 'Refresh' }) as HTMLButtonElement).disabled).toBe(true);
+    rerender(<FeedFrame feed="news" state={state({ error: 'RSI Comm-Link returned 500.' })} />);
+    expect(screen.queryByText('Loading RSI news')).toBeNull();
+    const alert = screen.getByRole('alert');
+    expect(alert.textContent).toContain('Refresh failed');
+    expect(alert.textContent).toContain('RSI Comm-Link returned 500.');
+    expect(alert.textContent).not.toContain('Showing the last saved updates from this device.');
+  });
+
+  it('with a stored snapshot and a failure shows its age, the failure and the saved line', () => {
+    vi.useFakeTimers({ now: Date.parse('2026-03-10T12:00:00Z') });
+    try {
+      render(
+        <FeedFrame
+          feed="status"
+          state={state({ snapshot: { fetchedAt: '2026-03-10T09:00:00Z' }, error: 'RSI status service returned 503.', usingCache: true })}
+        >
+          <p>the status view</p>
+        </FeedFrame>,
+      );
+    } finally {
+      vi.useRealTimers();
+    }
+    expect(screen.getByText('Updated 3 hr ago')).toBeTruthy();
+    expect(screen.getByRole('alert').textContent).toContain('Showing the last saved updates from this device.');
+    expect(screen.getByText('the status view')).toBeTruthy();
+  });
+
+  it('links its source by the outside-link rules and refreshes its hook', () => {
+    const refresh = vi.fn(async () => undefined);
+    render(<FeedFrame feed="ships" state={state({ refresh })} />);
+    const source = screen.getByRole('link', { name: 'UEX + Star Citizen Wiki' });
+    expect(source.getAttribute('href')).toBe('https://uexcorp.space/vehicles/home');
+    expect(source.getAttribute('target')).toBe('_blank');
+    expect(source.getAttribute('rel')).toBe('noreferrer');
+    expect(screen.getByRole('toolbar', { name: 'Feed controls' })).toBeTruthy();
+    fireEvent.click(screen.getByRole('button', { name: 'Refresh' }));
+    expect(refresh).toHaveBeenCalledTimes(1);
+  });
+});
+
+describe('CategoriesView', () => {
+  const props = (overrides: Partial<CategoriesViewProps> = {}): CategoriesViewProps => ({
+    announcementsCount: 0,
+    newsCount: 0,
+    patchNotesCount: 0,
+    shipCount: 0,
+    componentCount: 0,
+    tradeRouteCount: 0,
+    marketCommodityCount: 0,
+    sessionCount: 0,
+    isTracking: false,
+    statusMessage: 'Status Unknown',
+    statusLevel: 'unknown',
+    announcementsUnreadCount: 0,
+    newsUnreadCount: 0,
+    patchNotesUnreadCount: 0,
+    statusUnreadCount: 0,
+    onSelect: () => undefined,
+    ...overrides,
+  });
+
+  it('words one unread update in the singular and more in the plural', () => {
+    const { container } = render(<CategoriesView {...props({ announcementsUnreadCount: 1, newsUnreadCount: 2 })} />);
+    expect(screen.getByRole('button', { name: 'Announcements, 1 unread update' })).toBeTruthy();
+    expect(screen.getByRole('button', { name: 'News, 2 unread updates' })).toBeTruthy();
+    const dots = [...container.querySelectorAll('.category-card__unread')].map((dot) => dot.getAttribute('title'));
+    expect(dots).toEqual(['1 unread update', '2 unread updates']);
+  });
+
+  it('shows the fixed lines without counts and groups only the trade-route count', () => {
+    const { rerender } = render(<CategoriesView {...props()} />);
+    expect(screen.getAllByText('Official Spectrum posts')).toHaveLength(2);
+    expect(screen.getAllByText('UEX and Wiki data')).toHaveLength(2);
+    expect(screen.getAllByText('Live UEX market data')).toHaveLength(2);
+    expect(screen.getByText('Local log tracking')).toBeTruthy();
+    rerender(<CategoriesView {...props({ isTracking: true })} />);
+    expect(screen.getByText('Monitoring Game.log')).toBeTruthy();
+    rerender(<CategoriesView {...props({ tradeRouteCount: 12_345, shipCount: 12_345, sessionCount: 3, isTracking: false })} />);
+    expect(screen.getByText(`${(12_345).toLocaleString()} market reports`)).toBeTruthy();
+    expect(screen.getByText('12345 ships and vehicles')).toBeTruthy();
+    expect(screen.getByText('3 captured sessions')).toBeTruthy();
+  });
+});

@@ -1,0 +1,142 @@
+import { useState, type ReactNode } from 'react';
+import { Settings, User } from 'lucide-react';
+import { CategoriesView } from './CategoriesView';
+import { CommunityFooter } from './CommunityFooter';
+import { FeedFrame, type FeedState } from './FeedFrame';
+import { statusLevelLabel } from './format';
+import { refreshTogether, usePageWideRefresh } from './pageRefresh';
+import type { SnapshotState } from './snapshotState';
+import { StatusHero } from './StatusHero';
+import { StatusPill } from './StatusPill';
+import { isFeedView, resolveViewId, type ViewId } from './viewIds';
+
+// The state of a data hook whose feature is not part of the page yet: nothing
+// stored, nothing loading, a refresh that does nothing.
+const absentSnapshot: SnapshotState<never> = {
+  snapshot: null,
+  isLoading: false,
+  error: null,
+  usingCache: false,
+  refresh: async () => undefined,
+};
+
+interface CurrentStatusLike {
+  level: string;
+  message: string;
+}
+
+interface GameplayStatusLike {
+  monitoring: boolean;
+  indexedSessions: number;
+}
+
+const absentGameplay = { status: null, refresh: async () => undefined };
+
+// Counts the page's page-wide refreshes in the browser-test build only.
+function notePageRefresh(): void {
+  if (import.meta.env.MODE !== 'fake-services') return;
+  const counters = (window as { __keldraTest?: { pageRefreshes: number } }).__keldraTest ?? { pageRefreshes: 0 };
+  counters.pageRefreshes += 1;
+  (window as { __keldraTest?: { pageRefreshes: number } }).__keldraTest = counters;
+}
+
+export function App() {
+  const [requestedView, setView] = useState<string>('home');
+  const [, setSettingsOpen] = useState(false);
+  const view: ViewId = resolveViewId(requestedView);
+
+  // Page-wide data hooks, mounted once at start whatever the view, in this
+  // order: useSettings, useUpdater, useAnnouncements, useServiceStatus,
+  // usePatchNotes, useNews, useShips, useComponents, useTradeMarket,
+  // useGameplayStatus, useUnreadUpdates, useUpdateNotifier. Each takes its
+  // place here when its feature joins the page.
+  const announcements: FeedState = absentSnapshot;
+  const serviceStatus: SnapshotState<{ fetchedAt: string; currentStatus?: CurrentStatusLike | null }> = absentSnapshot;
+  const patchNotes: FeedState = absentSnapshot;
+  const news: FeedState = absentSnapshot;
+  const ships: FeedState = absentSnapshot;
+  const components: FeedState = absentSnapshot;
+  const tradeMarket: SnapshotState<unknown> = absentSnapshot;
+  const gameplay: { status: GameplayStatusLike | null; refresh: () => Promise<void> } = absentGameplay;
+
+  const refreshAll = async () => {
+    notePageRefresh();
+    await refreshTogether([
+      announcements.refresh,
+      serviceStatus.refresh,
+      patchNotes.refresh,
+      news.refresh,
+      ships.refresh,
+      components.refresh,
+      tradeMarket.refresh,
+      gameplay.refresh,
+    ]);
+  };
+  usePageWideRefresh(refreshAll);
+
+  const currentStatus = serviceStatus.snapshot?.currentStatus ?? null;
+  const statusLevel = currentStatus?.level ?? 'unknown';
+  const statusMessage = currentStatus?.message ?? statusLevelLabel(statusLevel) ?? '';
+  const isMonitoring = gameplay.status?.monitoring ?? false;
+
+  const feedStates = { announcements, status: serviceStatus, 'patch-notes': patchNotes, news, ships, components };
+
+  let content: ReactNode = null;
+  if (view === 'home') {
+    content = (
+      <CategoriesView
+        announcementsCount={0}
+        newsCount={0}
+        patchNotesCount={0}
+        shipCount={0}
+        componentCount={0}
+        tradeRouteCount={0}
+        marketCommodityCount={0}
+        sessionCount={gameplay.status?.indexedSessions ?? 0}
+        isTracking={isMonitoring}
+        statusMessage={statusMessage}
+        statusLevel={statusLevel}
+        announcementsUnreadCount={0}
+        newsUnreadCount={0}
+        patchNotesUnreadCount={0}
+        statusUnreadCount={0}
+        onSelect={setView}
+      />
+    );
+  } else if (isFeedView(view)) {
+    content = <FeedFrame feed={view} state={feedStates[view]} />;
+  }
+  // The other views show an empty frame until their features join the page.
+
+  return (
+    <div className="app-shell" data-view={view}>
+      <nav className="app-utility-nav" aria-label="Account and application controls">
+        <button
+          type="button"
+          className={view === 'my-rsi' ? 'home-button home-button--active' : 'home-button'}
+          aria-current={view === 'my-rsi' ? 'page' : undefined}
+          onClick={() => setView('my-rsi')}
+        >
+          <User size={18} aria-hidden />
+          My RSI
+        </button>
+        <button
+          type="button"
+          className="icon-button"
+          aria-label="Open settings"
+          title="Settings"
+          onClick={() => setSettingsOpen(true)}
+        >
+          <Settings size={18} aria-hidden />
+        </button>
+      </nav>
+      <StatusHero
+        showHomeButton={view !== 'home'}
+        onHome={() => setView('home')}
+        pill={<StatusPill view={view} statusLevel={statusLevel} statusMessage={statusMessage} isMonitoring={isMonitoring} />}
+      />
+      <main className="app-view">{content}</main>
+      <CommunityFooter />
+    </div>
+  );
+}

@@ -1,0 +1,16 @@
+import type { AnchorHTMLAttributes, ReactNode } from 'react';
+import { handleExternalLinkClick } from './remote';
+
+type OutsideLinkProps = Omit<AnchorHTMLAttributes<HTMLAnchorElement>, 'href' | 'target' | 'rel' | 'onClick'> & {
+  href: string;
+  children: ReactNode;
+};
+
+// An anchor to an outside page, opened by the rules of handleExternalLinkClick.
+export function OutsideLink({ href, children, ...rest }: OutsideLinkProps) {
+  return (
+    <a {...rest} href={href} target="_blank" rel="noreferrer" onClick={(event) => handleExternalLinkClick(event, href)}>
+      {children}
+    </a>
+  );
+}

@@ -1,0 +1,131 @@
+// The page in a real browser: the preview's home frame, the view switch and the
+// page-wide refresh, against the fake-services server.
+import { afterEach, describe, expect, it } from 'vitest';
+import { homeCards as cards } from '../navigation';
+import { artifactPath, openPreview, type PreviewSession } from './harness';
+
+let session: PreviewSession | undefined;
+
+afterEach(async () => {
+  if (!session) return;
+  const { offLoopback, pageErrors } = session;
+  await session.close();
+  session = undefined;
+  expect(offLoopback, 'requests off loopback').toEqual([]);
+  expect(pageErrors, 'script errors').toEqual([]);
+});
+
+
+// Stands in for the desktop program's bridge: records commands, delivers events.
+const fakeBridge = `
+  window.__fakeBridge = { listeners: {}, calls: [] };
+  window.__KELDRA_BRIDGE__ = {
+    invoke: async (cmd, args) => {
+      window.__fakeBridge.calls.push([cmd, args ?? null]);
+      if (cmd === 'plugin:opener|open_url') return null;
+      throw 'The fake bridge has no command ' + cmd + '.';
+    },
+    listen: async (event, handler) => {
+      const list = (window.__fakeBridge.listeners[event] ??= []);
+      list.push(handler);
+      return () => list.splice(list.indexOf(handler), 1);
+    },
+  };
+  window.__fakeBridge.emit = (event) => (window.__fakeBridge.listeners[event] ?? []).forEach((h) => h(null));
+`;
+
+async function currentView(s: PreviewSession): Promise<string | null> {
+  return s.page.locator('.app-shell').getAttribute('data-view');
+}
+
+async function pageRefreshes(s: PreviewSession): Promise<number> {
+  return s.page.evaluate(() => (window as { __keldraTest?: { pageRefreshes: number } }).__keldraTest?.pageRefreshes ?? 0);
+}
+
+describe('browser preview', () => {
+  it('shows the home frame with its pictures, from loopback only', async () => {
+    session = await openPreview();
+    const { page, services } = session;
+    await expect.poll(() => page.locator('.category-card').count()).toBe(13);
+    expect(await page.title()).toBe('Keldra');
+    expect(await page.locator('.status-hero .status-pill').textContent()).toBe('Categories');
+    await expect
+      .poll(() => page.locator('.community-disclaimer__badge').evaluate((img: HTMLImageElement) => img.naturalWidth))
+      .toBe(156);
+    await expect
+      .poll(() => services.requests.some((r) => r.url.startsWith('/fake-hosts/') && r.url.endsWith('.jpg') && r.status === 200))
+      .toBe(true);
+    // the desktop bridge's modules are not loaded at start
+    expect(services.requests.some((r) => /linkOpener|httpBridge/.test(r.url ?? ''))).toBe(false);
+    expect(await page.evaluate(() => '__KELDRA_BRIDGE__' in window)).toBe(false);
+    await page.evaluate(() => document.fonts.ready);
+    await page.screenshot({ path: artifactPath('home.png'), fullPage: true });
+    expect(services.requests.filter((r) => r.status !== 200)).toEqual([]);
+  });
+
+  it('switches through every view id from the navigation', async () => {
+    session = await openPreview();
+    const { page } = session;
+    const seen = new Set([await currentView(session)]);
+    for (const [title, view, pill] of cards) {
+      await page.getByRole('button', { name: title, exact: true }).click();
+      expect(await currentView(session)).toBe(view);
+      expect(await page.locator('.status-hero .status-pill').textContent()).toBe(pill);
+      seen.add(view);
+      if (view === 'ships') await page.screenshot({ path: artifactPath('feed-frame.png') });
+      await page.getByRole('button', { name: 'Home', exact: true }).click();
+      expect(await currentView(session)).toBe('home');
+    }
+    await page.getByRole('button', { name: 'My RSI' }).click();
+    expect(await currentView(session)).toBe('my-rsi');
+    expect(await page.getByRole('button', { name: 'My RSI' }).getAttribute('aria-current')).toBe('page');
+    expect(await page.locator('.status-hero .status-pill').count()).toBe(0);
+    seen.add('my-rsi');
+    expect(seen.size).toBe(15);
+  });
+});
+
+describe('desktop bridge', () => {
+  it('refreshes on "tray-refresh" always and on focus at most once per 30 s', async () => {
+    session = await openPreview({ initScript: fakeBridge, fakeClock: true });
+    const { page } = session;
+    await expect.poll(() => page.evaluate(() => (window as any).__fakeBridge.listeners['tray-refresh']?.length ?? 0)).toBe(1);
+    expect(await pageRefreshes(session)).toBe(0);
+
+    await page.evaluate(() => (window as any).__fakeBridge.emit('tray-refresh'));
+    await page.evaluate(() => (window as any).__fakeBridge.emit('tray-refresh'));
+    expect(await pageRefreshes(session)).toBe(2);
+
+    await page.evaluate(() => window.dispatchEvent(new Event('focus')));
+    expect(await pageRefreshes(session)).toBe(2);
+
+    await page.clock.fastForward(30_000);
+    await page.evaluate(() => {
+      window.dispatchEvent(new Event('focus'));
+      document.dispatchEvent(new Event('visibilitychange'));
+      window.dispatchEvent(new Event('focus'));
+    });
+    expect(await pageRefreshes(session)).toBe(3);
+
+    await page.clock.fastForward(29_000);
+    await page.evaluate(() => document.dispatchEvent(new Event('visibilitychange')));
+    expect(await pageRefreshes(session)).toBe(3);
+    await page.clock.fastForward(1_000);
+    await page.evaluate(() => document.dispatchEvent(new Event('visibilitychange')));
+    expect(await pageRefreshes(session)).toBe(4);
+  });
+
+  it('hands an outside link to the opener, loading it on the first click only', async () => {
+    session = await openPreview({ initScript: fakeBridge });
+    const { page, context, services } = session;
+    await page.getByRole('button', { name: 'Ships', exact: true }).click();
+    const pagesBefore = context.pages().length;
+    await page.getByRole('link', { name: 'UEX + Star Citizen Wiki' }).click();
+    await expect
+      .poll(() => page.evaluate(() => (window as any).__fakeBridge.calls as [string, unknown][]))
+      .toEqual([['plugin:opener|open_url', { url: '/fake-hosts/uexcorp.space/vehicles/home' }]]);
+    expect(services.requests.filter((r) => /linkOpener/.test(r.url ?? ''))).toHaveLength(1);
+    expect(context.pages()).toHaveLength(pagesBefore);
+    expect(page.url()).toBe(`${services.origin}/`);
+  });
+});

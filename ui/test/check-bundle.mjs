@@ -1,0 +1,25 @@
+// Checks a built page: the two desktop-bridge modules (HTTP fetch, link opener)
+// stay out of the start-up script, as chunks loaded on first use.
+// Usage: node test/check-bundle.mjs DIST_DIR
+import { readFileSync, readdirSync } from 'node:fs';
+import { join } from 'node:path';
+
+const dist = process.argv[2] ?? 'dist';
+const html = readFileSync(join(dist, 'index.html'), 'utf8');
+const entry = /<script[^>]+src="\/([^"]+\.js)"/.exec(html)?.[1];
+const problems = [];
+if (!entry) problems.push('index.html names no page script');
+if (!/<link[^>]+rel="stylesheet"[^>]+href="\/assets\/[^"]+\.css"/.test(html)) problems.push('index.html names no style sheet');
+const assets = readdirSync(join(dist, 'assets'));
+if (assets.filter((name) => name.endsWith('.css')).length !== 1) problems.push('the page has more than one style sheet');
+const entryText = entry ? readFileSync(join(dist, entry), 'utf8') : '';
+for (const command of ['plugin:opener|open_url', 'plugin:http|fetch']) {
+  if (entryText.includes(command)) problems.push(`the start-up script carries ${command}`);
+}
+if (!assets.some((name) => /^linkOpener-.*\.js$/.test(name))) problems.push('no link-opener chunk');
+if (!readdirSync(dist).includes('made-by-community.png')) problems.push('no footer picture');
+if (problems.length) {
+  console.error(`check-bundle: ${problems.join('; ')}`);
+  process.exit(1);
+}
+console.log(`check-bundle: ${dist} ok (${assets.length} assets)`);

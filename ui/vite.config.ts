@@ -1,0 +1,51 @@
+import { defineConfig } from 'vitest/config';
+import react from '@vitejs/plugin-react';
+import { fileURLToPath } from 'node:url';
+import { previewProxyRoutes, previewTarget } from './frame/previewProxy.ts';
+import services from '../config/services.json' with { type: 'json' };
+
+const configDir = fileURLToPath(new URL('../config', import.meta.url));
+const uiDir = fileURLToPath(new URL('.', import.meta.url));
+
+function escapeRegExp(text: string): string {
+  return text.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
+}
+
+// A developer with internet runs `npm run dev` and the preview's "/api/…"
+// paths reach the real services.
+const proxy = Object.fromEntries(
+  previewProxyRoutes
+    .filter((route) => services[route.service].host)
+    .map((route) => [
+      `^${escapeRegExp(route.prefix)}(?=[/?]|$)`,
+      {
+        target: `https://${services[route.service].host}`,
+        changeOrigin: true,
+        rewrite: (path: string) => {
+          const target = new URL(previewTarget(path) ?? '/', 'https://invalid');
+          return target.pathname + target.search;
+        },
+      },
+    ]),
+);
+
+export default defineConfig({
+  root: uiDir,
+  publicDir: 'frame/public',
+  plugins: [react()],
+  build: {
+    outDir: 'dist',
+    emptyOutDir: true,
+  },
+  server: {
+    host: '127.0.0.1',
+    proxy,
+    fs: { allow: [uiDir, configDir] },
+  },
+  test: {
+    environment: 'jsdom',
+    include: ['frame/**/*.test.{ts,tsx}', 'test/*.test.ts'],
+    restoreMocks: true,
+    setupFiles: ['test/setup.ts'],
+  },
+});
