@@ -11,5 +11,9 @@ case $kind in
             [[ -f $amalgamation/sqlite3.c ]] && flags+=(-DSQLITE_AMALGAMATION_DIR="$amalgamation") ;;
   *) echo "usage: $0 release|sanitize" >&2; exit 2 ;;
 esac
+# The page first: the program embeds the built page folder.
+if [[ $kind == release && -x ui/node_modules/.bin/vite ]]; then
+  (cd ui && node_modules/.bin/vite build --logLevel warn)
+fi
 cmake -S . -B "build/$kind" -G Ninja "${flags[@]}" >/dev/null
 cmake --build "build/$kind"
