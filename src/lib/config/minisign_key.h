@@ -25,4 +25,7 @@ Result<MinisignPublicKey> decode_minisign_public_key(std::string_view base64_tex
 // Standard Base64 (with padding, no white space) decoded, or an error text.
 Result<std::string> decode_base64(std::string_view text);
 
+// `bytes` as standard Base64 with padding.
+std::string encode_base64(std::string_view bytes);
+
 }  // namespace keldra::config

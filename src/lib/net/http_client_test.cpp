@@ -1,0 +1,187 @@
+#include "lib/net/http_client.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include "lib/config/allow_list.h"
+#include "lib/config/url.h"
+#include "lib/net/test_server.h"
+
+namespace keldra::net {
+namespace {
+
+using testing::TestHttpsServer;
+using testing::TestResponse;
+
+std::string gzip(std::string_view text) {
+  z_stream z{};
+  deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
+  std::string out(deflateBound(&z, text.size()) + 32, '\0');
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+  z.avail_in = static_cast<uInt>(text.size());
+  z.next_out = reinterpret_cast<Bytef*>(out.data());
+  z.avail_out = static_cast<uInt>(out.size());
+  deflate(&z, Z_FINISH);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  return out;
+}
+
+// Admits https addresses on the test server, except paths under /forbidden.
+Result<std::string> admit_test(std::string_view address) {
+  Result<config::Url> url = config::parse_url(address);
+  if (!url || url->scheme != "https" || url->host != "127.0.0.1" ||
+      config::path_matches("/forbidden*", url->path)) {
+    return Error{"refused " + std::string(address)};
+  }
+  return config::url_text(*url);
+}
+
+class HttpClientTest : public ::testing::Test {
+ protected:
+  HttpOptions options() const {
+    HttpOptions o;
+    o.ca_file = server.ca_file();
+    return o;
+  }
+  TestHttpsServer server;
+};
+
+TEST_F(HttpClientTest, AnswersStatusHeadersAndBodyOfExactlyTheNormalisedAddress) {
+  server.route("/files/data.txt", {200, {{"X-Test", "yes"}, {"Set-Cookie", "a=b"}}, "hello", false});
+  Result<HttpResponse> r = http_get(server.url("/files/./old/../data.txt?x=1"), admit_test, options());
+  ASSERT_TRUE(r.ok()) << r.error();
+  EXPECT_EQ(r->head.status, 200);
+  EXPECT_EQ(r->head.status_text, "OK");
+  EXPECT_EQ(r->head.url, server.url("/files/data.txt?x=1"));
+  EXPECT_EQ(r->head.content_length, 5u);
+  EXPECT_EQ(r->body, "hello");
+  bool found = false;
+  for (const HttpHeader& h : r->head.headers) found = found || (h.name == "X-Test" && h.value == "yes");
+  EXPECT_TRUE(found);
+
+  const auto requests = server.requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].method, "GET");
+  EXPECT_EQ(requests[0].target, "/files/data.txt?x=1");
+  EXPECT_NE(requests[0].header("accept-encoding"), "");
+  EXPECT_EQ(requests[0].header("user-agent"), "");  // none unless configured
+}
+
+TEST_F(HttpClientTest, StatusesAndContentCodings) {
+  const std::string text(2000, 'z');
+  server.route("/missing", {404, {}, "nope", false});
+  server.route("/gone", {410, {}, "", false});
+  server.route("/packed", {200, {{"Content-Encoding", "gzip"}}, gzip(text), false});
+  struct Case {
+    const char* path;
+    long status;
+    const char* status_text;
+    std::string body;
+    std::optional<uint64_t> length;
+  } cases[] = {
+      {"/missing", 404, "Not Found", "nope", 4},
+      {"/gone", 410, "Gone", "", 0},
+      {"/packed", 200, "OK", text, std::nullopt},  // decoded; the length would count gzip bytes
+  };
+  for (const Case& c : cases) {
+    Result<HttpResponse> r = http_get(server.url(c.path), admit_test, options());
+    ASSERT_TRUE(r.ok()) << c.path << ": " << r.error();
+    EXPECT_EQ(r->head.status, c.status) << c.path;
+    EXPECT_EQ(r->head.status_text, c.status_text) << c.path;
+    EXPECT_EQ(r->body, c.body) << c.path;
+    EXPECT_EQ(r->head.content_length, c.length) << c.path;
+  }
+}
+
+TEST_F(HttpClientTest, RedirectsAreFollowedByHandAndEachHopIsAdmittedFirst) {
+  const std::string http_final = "http://127.0.0.1:" + std::to_string(server.port()) + "/final";
+  server.route("/start", {302, {{"Location", "next"}, {"Set-Cookie", "session=1"}}, "", false});
+  server.route("/next", {301, {{"Location", server.url("/final")}}, "", false});
+  server.route("/final", {200, {}, "done", false});
+  server.route("/a/b/dots", {303, {{"Location", "../../final?q=1"}}, "", false});
+  server.route("/to-forbidden", {307, {{"Location", "/forbidden/secret"}}, "", false});
+  server.route("/forbidden/secret", {200, {}, "leaked", false});
+  server.route("/to-http", {308, {{"Location", http_final}}, "", false});
+  server.route("/loop", {302, {{"Location", "/loop"}}, "", false});
+  struct Case {
+    const char* start;
+    std::string final_url;  // or, when `error` is set, a text the failure contains
+    bool error;
+    std::vector<std::string> sent;
+  } cases[] = {
+      {"/start", server.url("/final"), false, {"/start", "/next", "/final"}},
+      {"/a/b/dots", server.url("/final?q=1"), false, {"/a/b/dots", "/final?q=1"}},
+      {"/to-forbidden", "refused " + server.url("/forbidden/secret"), true, {"/to-forbidden"}},
+      {"/to-http", "refused " + http_final, true, {"/to-http"}},
+      {"/loop", "redirected more than 10 times", true, std::vector<std::string>(11, "/loop")},
+  };
+  for (const Case& c : cases) {
+    server.clear_requests();
+    Result<HttpResponse> r = http_get(server.url(c.start), admit_test, options());
+    if (c.error) {
+      ASSERT_FALSE(r.ok()) << c.start;
+      EXPECT_NE(r.error().find(c.final_url), std::string::npos) << c.start << ": " << r.error();
+    } else {
+      ASSERT_TRUE(r.ok()) << c.start << ": " << r.error();
+      EXPECT_EQ(r->head.url, c.final_url);
+      EXPECT_EQ(r->body, "done");
+    }
+    EXPECT_EQ(server.targets(), c.sent) << c.start;
+    for (const auto& request : server.requests()) EXPECT_EQ(request.header("cookie"), "") << c.start;
+  }
+}
+
+TEST_F(HttpClientTest, RefusedOrUnverifiedAddressesSendNoRequest) {
+  server.route("/final", {200, {}, "done", false});
+  const std::string http = "http://127.0.0.1:" + std::to_string(server.port()) + "/final";
+  for (const std::string& address : {server.url("/forbidden/x"), http, std::string("not an address")}) {
+    Result<HttpResponse> r = http_get(address, admit_test, options());
+    ASSERT_FALSE(r.ok()) << address;
+    EXPECT_EQ(r.error(), "refused " + address);
+  }
+  Result<HttpResponse> r = http_get(http, admit_https, options());
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error(), "The address " + http + " is not https.");
+
+  // Without the test CA the server's certificate is not trusted.
+  Result<HttpResponse> untrusted = http_get(server.url("/final"), admit_test, HttpOptions{});
+  ASSERT_FALSE(untrusted.ok());
+  EXPECT_NE(untrusted.error().find("certificate"), std::string::npos) << untrusted.error();
+  EXPECT_TRUE(server.requests().empty());
+}
+
+TEST_F(HttpClientTest, ASlowBodyIsStoppedByCancelOrTimeLimit) {
+  server.route("/slow", {200, {}, "", true});
+  {
+    std::atomic<bool> cancel{false};
+    std::optional<uint64_t> announced;
+    size_t received = 0;
+    StreamHandlers handlers;
+    handlers.on_head = [&](const HttpHead& head) {
+      announced = head.content_length;
+      return true;
+    };
+    handlers.on_chunk = [&](std::string_view chunk) {
+      received += chunk.size();
+      cancel = true;  // as another thread would, once the body is flowing
+      return true;
+    };
+    Result<HttpHead> r = http_get_stream(server.url("/slow"), admit_test, options(), handlers, &cancel);
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error(), kRequestCancelled);
+    EXPECT_EQ(announced, 1u << 20);
+    EXPECT_GT(received, 0u);
+    EXPECT_LT(received, 1u << 20);
+  }
+  {
+    HttpOptions limited = options();
+    limited.time_limit = std::chrono::milliseconds(300);
+    Result<HttpResponse> r = http_get(server.url("/slow"), admit_test, limited);
+    ASSERT_FALSE(r.ok());
+    EXPECT_NE(r.error().find("timed out"), std::string::npos) << r.error();
+  }
+}
+
+}  // namespace
+}  // namespace keldra::net
