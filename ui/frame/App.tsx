@@ -5,9 +5,13 @@ import { CommunityFooter } from './CommunityFooter';
 import { FeedFrame, type FeedState } from './FeedFrame';
 import { statusLevelLabel } from './format';
 import { refreshTogether, usePageWideRefresh } from './pageRefresh';
+import { SettingsDialog } from './SettingsDialog';
 import type { SnapshotState } from './snapshotState';
 import { StatusHero } from './StatusHero';
 import { StatusPill } from './StatusPill';
+import { UpdateBanner } from './UpdateBanner';
+import { useSettings } from './useSettings';
+import { useUpdater } from './useUpdater';
 import { isFeedView, resolveViewId, type ViewId } from './viewIds';
 
 // The state of a data hook whose feature is not part of the page yet: nothing
@@ -42,14 +46,19 @@ function notePageRefresh(): void {
 
 export function App() {
   const [requestedView, setView] = useState<string>('home');
-  const [, setSettingsOpen] = useState(false);
+  const [settingsOpen, setSettingsOpen] = useState(false);
   const view: ViewId = resolveViewId(requestedView);
 
   // Page-wide data hooks, mounted once at start whatever the view, in this
   // order: useSettings, useUpdater, useAnnouncements, useServiceStatus,
   // usePatchNotes, useNews, useShips, useComponents, useTradeMarket,
   // useGameplayStatus, useUnreadUpdates, useUpdateNotifier. Each takes its
-  // place here when its feature joins the page.
+  // place here when its feature joins the page: the feed hooks take
+  // settings.contentRefreshMinutes, useServiceStatus takes
+  // settings.statusRefreshMinutes, useUpdateNotifier takes settings.
+  const settingsState = useSettings();
+  const { settings } = settingsState;
+  const updater = useUpdater(settings.notificationsEnabled && settings.notifyAppUpdates);
   const announcements: FeedState = absentSnapshot;
   const serviceStatus: SnapshotState<{ fetchedAt: string; currentStatus?: CurrentStatusLike | null }> = absentSnapshot;
   const patchNotes: FeedState = absentSnapshot;
@@ -135,8 +144,24 @@ export function App() {
         onHome={() => setView('home')}
         pill={<StatusPill view={view} statusLevel={statusLevel} statusMessage={statusMessage} isMonitoring={isMonitoring} />}
       />
+      <UpdateBanner state={updater.state} onInstall={() => void updater.installUpdate()} onDismiss={updater.dismissUpdate} />
       <main className="app-view">{content}</main>
       <CommunityFooter />
+      {settingsOpen && (
+        <SettingsDialog
+          settings={settings}
+          notificationPermission={settingsState.notificationPermission}
+          error={settingsState.error}
+          onClose={() => setSettingsOpen(false)}
+          onUpdate={settingsState.updateSettings}
+          onSetNotifications={(enabled) => void settingsState.setNotificationsEnabled(enabled)}
+          onSetLaunchAtStartup={(enabled) => void settingsState.setLaunchAtStartup(enabled)}
+          onTestNotification={() => void settingsState.sendTestNotification()}
+          updater={updater.state}
+          onCheckForUpdates={() => void updater.checkForUpdates(true)}
+          onInstallUpdate={() => void updater.installUpdate()}
+        />
+      )}
     </div>
   );
 }

@@ -2,37 +2,17 @@
 // page-wide refresh, against the fake-services server.
 import { afterEach, describe, expect, it } from 'vitest';
 import { homeCards as cards } from '../navigation';
-import { artifactPath, openPreview, type PreviewSession } from './harness';
+import { artifactPath, closeAndCheck, fakeBridgeScript, openPreview, type PreviewSession } from './harness';
 
 let session: PreviewSession | undefined;
 
 afterEach(async () => {
-  if (!session) return;
-  const { offLoopback, pageErrors } = session;
-  await session.close();
+  const ended = session;
   session = undefined;
-  expect(offLoopback, 'requests off loopback').toEqual([]);
-  expect(pageErrors, 'script errors').toEqual([]);
+  await closeAndCheck(ended);
 });
 
-
-// Stands in for the desktop program's bridge: records commands, delivers events.
-const fakeBridge = `
-  window.__fakeBridge = { listeners: {}, calls: [] };
-  window.__KELDRA_BRIDGE__ = {
-    invoke: async (cmd, args) => {
-      window.__fakeBridge.calls.push([cmd, args ?? null]);
-      if (cmd === 'plugin:opener|open_url') return null;
-      throw 'The fake bridge has no command ' + cmd + '.';
-    },
-    listen: async (event, handler) => {
-      const list = (window.__fakeBridge.listeners[event] ??= []);
-      list.push(handler);
-      return () => list.splice(list.indexOf(handler), 1);
-    },
-  };
-  window.__fakeBridge.emit = (event) => (window.__fakeBridge.listeners[event] ?? []).forEach((h) => h(null));
-`;
+const fakeBridge = fakeBridgeScript(`{ 'plugin:opener|open_url': () => null }`);
 
 async function currentView(s: PreviewSession): Promise<string | null> {
   return s.page.locator('.app-shell').getAttribute('data-view');
@@ -122,7 +102,9 @@ describe('desktop bridge', () => {
     const pagesBefore = context.pages().length;
     await page.getByRole('link', { name: 'UEX + Star Citizen Wiki' }).click();
     await expect
-      .poll(() => page.evaluate(() => (window as any).__fakeBridge.calls as [string, unknown][]))
+      .poll(() =>
+        page.evaluate(() => ((window as any).__fakeBridge.calls as [string, unknown][]).filter(([cmd]) => cmd.startsWith('plugin:opener|'))),
+      )
       .toEqual([['plugin:opener|open_url', { url: '/fake-hosts/uexcorp.space/vehicles/home' }]]);
     expect(services.requests.filter((r) => /linkOpener/.test(r.url ?? ''))).toHaveLength(1);
     expect(context.pages()).toHaveLength(pagesBefore);

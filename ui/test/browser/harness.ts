@@ -6,6 +6,7 @@ import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium, type BrowserContext, type Page } from 'playwright-core';
+import { expect } from 'vitest';
 import { startFakeServices } from '../fake-services.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
@@ -93,4 +94,39 @@ export async function openPreview(options: OpenOptions = {}): Promise<PreviewSes
 export function artifactPath(name: string): string {
   mkdirSync(artifactsDir, { recursive: true });
   return join(artifactsDir, name);
+}
+
+// Closes a test's session, then fails the test if the page left loopback or
+// threw a script error.
+export async function closeAndCheck(session: PreviewSession | undefined): Promise<void> {
+  if (!session) return;
+  const { offLoopback, pageErrors } = session;
+  await session.close();
+  expect(offLoopback, 'requests off loopback').toEqual([]);
+  expect(pageErrors, 'script errors').toEqual([]);
+}
+
+// An init script standing in for the desktop program's bridge: `answers` is the
+// source of an object from command names to functions of the arguments; other
+// commands reject. window.__fakeBridge records the calls and delivers events
+// with emit(event, payload).
+export function fakeBridgeScript(answers: string): string {
+  return `
+    window.__fakeBridge = { listeners: {}, calls: [] };
+    const answers = ${answers};
+    window.__KELDRA_BRIDGE__ = {
+      invoke: async (cmd, args) => {
+        window.__fakeBridge.calls.push([cmd, args ?? null]);
+        if (answers[cmd]) return answers[cmd](args);
+        throw 'The fake bridge has no command ' + cmd + '.';
+      },
+      listen: async (event, handler) => {
+        const list = (window.__fakeBridge.listeners[event] ??= []);
+        list.push(handler);
+        return () => list.splice(list.indexOf(handler), 1);
+      },
+    };
+    window.__fakeBridge.emit = (event, payload) =>
+      (window.__fakeBridge.listeners[event] ?? []).forEach((h) => h(payload ?? null));
+  `;
 }
