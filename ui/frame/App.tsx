@@ -9,6 +9,8 @@ import type { SnapshotState } from './snapshotState';
 import { StatusHero } from './StatusHero';
 import { StatusPill } from './StatusPill';
 import { isFeedView, resolveViewId, type ViewId } from './viewIds';
+import { LiveSessionsView } from '../live-sessions/LiveSessionsView';
+import { useGameplayStatus } from '../live-sessions/useGameplayStatus';
 
 // The state of a data hook whose feature is not part of the page yet: nothing
 // stored, nothing loading, a refresh that does nothing.
@@ -24,13 +26,6 @@ interface CurrentStatusLike {
   level: string;
   message: string;
 }
-
-interface GameplayStatusLike {
-  monitoring: boolean;
-  indexedSessions: number;
-}
-
-const absentGameplay = { status: null, refresh: async () => undefined };
 
 // Counts the page's page-wide refreshes in the browser-test build only.
 function notePageRefresh(): void {
@@ -57,7 +52,7 @@ export function App() {
   const ships: FeedState = absentSnapshot;
   const components: FeedState = absentSnapshot;
   const tradeMarket: SnapshotState<unknown> = absentSnapshot;
-  const gameplay: { status: GameplayStatusLike | null; refresh: () => Promise<void> } = absentGameplay;
+  const gameplay = useGameplayStatus();
 
   const refreshAll = async () => {
     notePageRefresh();
@@ -103,6 +98,8 @@ export function App() {
         onSelect={setView}
       />
     );
+  } else if (view === 'gameplay') {
+    content = <LiveSessionsView overview={gameplay.status} />;
   } else if (isFeedView(view)) {
     content = <FeedFrame feed={view} state={feedStates[view]} />;
   }

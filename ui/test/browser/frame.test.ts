@@ -2,17 +2,14 @@
 // page-wide refresh, against the fake-services server.
 import { afterEach, describe, expect, it } from 'vitest';
 import { homeCards as cards } from '../navigation';
-import { artifactPath, openPreview, type PreviewSession } from './harness';
+import { artifactPath, closeAndCheck, openPreview, type PreviewSession } from './harness';
 
 let session: PreviewSession | undefined;
 
 afterEach(async () => {
-  if (!session) return;
-  const { offLoopback, pageErrors } = session;
-  await session.close();
+  const closing = session;
   session = undefined;
-  expect(offLoopback, 'requests off loopback').toEqual([]);
-  expect(pageErrors, 'script errors').toEqual([]);
+  await closeAndCheck(closing);
 });
 
 
@@ -67,9 +64,11 @@ describe('browser preview', () => {
     session = await openPreview();
     const { page } = session;
     const seen = new Set([await currentView(session)]);
-    for (const [title, view, pill] of cards) {
+    for (const [title, view, pillBeforeData] of cards) {
       await page.getByRole('button', { name: title, exact: true }).click();
       expect(await currentView(session)).toBe(view);
+      // the preview's sample tracker status has arrived by now, and it is monitoring
+      const pill = view === 'gameplay' ? 'Log Monitoring' : pillBeforeData;
       expect(await page.locator('.status-hero .status-pill').textContent()).toBe(pill);
       seen.add(view);
       if (view === 'ships') await page.screenshot({ path: artifactPath('feed-frame.png') });
@@ -122,7 +121,9 @@ describe('desktop bridge', () => {
     const pagesBefore = context.pages().length;
     await page.getByRole('link', { name: 'UEX + Star Citizen Wiki' }).click();
     await expect
-      .poll(() => page.evaluate(() => (window as any).__fakeBridge.calls as [string, unknown][]))
+      .poll(() =>
+        page.evaluate(() => ((window as any).__fakeBridge.calls as [string, unknown][]).filter(([cmd]) => cmd.startsWith('plugin:'))),
+      )
       .toEqual([['plugin:opener|open_url', { url: '/fake-hosts/uexcorp.space/vehicles/home' }]]);
     expect(services.requests.filter((r) => /linkOpener/.test(r.url ?? ''))).toHaveLength(1);
     expect(context.pages()).toHaveLength(pagesBefore);

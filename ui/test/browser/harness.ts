@@ -6,6 +6,7 @@ import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium, type BrowserContext, type Page } from 'playwright-core';
+import { expect } from 'vitest';
 import { startFakeServices } from '../fake-services.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
@@ -93,4 +94,14 @@ export async function openPreview(options: OpenOptions = {}): Promise<PreviewSes
 export function artifactPath(name: string): string {
   mkdirSync(artifactsDir, { recursive: true });
   return join(artifactsDir, name);
+}
+
+// Closes a test's session, then fails the test on any request off loopback or
+// script error it recorded.
+export async function closeAndCheck(session: PreviewSession | undefined): Promise<void> {
+  if (!session) return;
+  const { offLoopback, pageErrors } = session;
+  await session.close();
+  expect(offLoopback, 'requests off loopback').toEqual([]);
+  expect(pageErrors, 'script errors').toEqual([]);
 }
