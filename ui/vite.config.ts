@@ -44,7 +44,7 @@ export default defineConfig({
   },
   test: {
     environment: 'jsdom',
-    include: ['frame/**/*.test.{ts,tsx}', 'test/*.test.ts'],
+    include: ['frame/**/*.test.{ts,tsx}', 'live-sessions/**/*.test.{ts,tsx}', 'test/*.test.ts'],
     restoreMocks: true,
     setupFiles: ['test/setup.ts'],
   },

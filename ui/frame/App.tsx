@@ -13,6 +13,8 @@ import { UpdateBanner } from './UpdateBanner';
 import { useSettings } from './useSettings';
 import { useUpdater } from './useUpdater';
 import { isFeedView, resolveViewId, type ViewId } from './viewIds';
+import { LiveSessionsView } from '../live-sessions/LiveSessionsView';
+import { useGameplayStatus } from '../live-sessions/useGameplayStatus';
 
 // The state of a data hook whose feature is not part of the page yet: nothing
 // stored, nothing loading, a refresh that does nothing.
@@ -28,13 +30,6 @@ interface CurrentStatusLike {
   level: string;
   message: string;
 }
-
-interface GameplayStatusLike {
-  monitoring: boolean;
-  indexedSessions: number;
-}
-
-const absentGameplay = { status: null, refresh: async () => undefined };
 
 // Counts the page's page-wide refreshes in the browser-test build only.
 function notePageRefresh(): void {
@@ -66,7 +61,7 @@ export function App() {
   const ships: FeedState = absentSnapshot;
   const components: FeedState = absentSnapshot;
   const tradeMarket: SnapshotState<unknown> = absentSnapshot;
-  const gameplay: { status: GameplayStatusLike | null; refresh: () => Promise<void> } = absentGameplay;
+  const gameplay = useGameplayStatus();
 
   const refreshAll = async () => {
     notePageRefresh();
@@ -112,6 +107,8 @@ export function App() {
         onSelect={setView}
       />
     );
+  } else if (view === 'gameplay') {
+    content = <LiveSessionsView overview={gameplay.status} />;
   } else if (isFeedView(view)) {
     content = <FeedFrame feed={view} state={feedStates[view]} />;
   }

@@ -47,9 +47,11 @@ describe('browser preview', () => {
     session = await openPreview();
     const { page } = session;
     const seen = new Set([await currentView(session)]);
-    for (const [title, view, pill] of cards) {
+    for (const [title, view, pillBeforeData] of cards) {
       await page.getByRole('button', { name: title, exact: true }).click();
       expect(await currentView(session)).toBe(view);
+      // the preview's sample tracker status has arrived by now, and it is monitoring
+      const pill = view === 'gameplay' ? 'Log Monitoring' : pillBeforeData;
       expect(await page.locator('.status-hero .status-pill').textContent()).toBe(pill);
       seen.add(view);
       if (view === 'ships') await page.screenshot({ path: artifactPath('feed-frame.png') });
