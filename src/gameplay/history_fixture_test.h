@@ -1,12 +1,11 @@
 #pragma once
 // Test fixture: a gameplay database in a fresh temporary folder, made by
-// open_connection + run_schema and filled with plain SQL. It keeps a copy of
+// open_connection + run_schema (make_store) and filled with plain SQL. It keeps a copy of
 // every row it wrote, so tests can compute what the queries should answer.
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -15,6 +14,7 @@
 
 #include "gameplay/classifier.h"
 #include "gameplay/database.h"
+#include "gameplay/ingest_test_util.h"
 
 namespace keldra::testing {
 
@@ -52,23 +52,12 @@ struct FixtureEvent : ParsedEvent {
   std::int64_t session_id = 1;
 };
 
-inline std::filesystem::path make_temp_folder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "keldra-test-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) ADD_FAILURE() << "mkdtemp failed";
-  return pattern;
-}
-
 class HistoryFixture {
  public:
-  HistoryFixture() : folder_(make_temp_folder()), db_(open()) {}
-  ~HistoryFixture() {
-    db_ = Connection(nullptr);
-    std::error_code ec;
-    std::filesystem::remove_all(folder_, ec);
-  }
+  HistoryFixture() : store_(make_store(dir_.path())), db_(open()), tracker(store_.tracker) {}
 
-  std::filesystem::path db_path() const { return folder_ / kDatabaseFileName; }
-  GameplayState state() const { return {db_path(), tracker}; }
+  std::filesystem::path db_path() const { return store_.db_path; }
+  GameplayState state() const { return store_; }
   Connection& db() { return db_; }
 
   void exec(const std::string& sql) {
@@ -111,19 +100,20 @@ class HistoryFixture {
 
   std::vector<FixtureSession> sessions;
   std::vector<FixtureEvent> events;
-  TrackerHandle tracker = std::make_shared<TrackerState>();
 
  private:
   Connection open() {
-    auto db = open_connection(db_path());
+    auto db = open_connection(store_.db_path);
     EXPECT_TRUE(db.ok()) << db.error();
-    auto schema = run_schema(*db);
-    EXPECT_TRUE(schema.ok()) << schema.error();
     return std::move(db.value());
   }
 
-  std::filesystem::path folder_;
+  TempDir dir_;
+  GameplayState store_;
   Connection db_;
+
+ public:
+  TrackerHandle tracker;
 };
 
 }  // namespace keldra::testing

@@ -300,13 +300,12 @@ TEST(SnapshotQueryTest, FailsWholeWithTheDatabaseText) {
   ASSERT_FALSE(snap.ok());
   EXPECT_EQ(snap.error(), "Column 5 (event_count) holds -1, out of range for a count.");
 
-  const auto folder = testing::make_temp_folder();
-  GameplayState bare{folder / "bare.sqlite3", h.tracker};  // a file without the schema
+  const testing::TempDir dir;
+  GameplayState bare{dir.path() / "bare.sqlite3", h.tracker};  // a file without the schema
   snap = run_snapshot_query(bare, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
                             std::nullopt);
   ASSERT_FALSE(snap.ok());
   EXPECT_EQ(snap.error(), "no such table: game_events");
-  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -3,22 +3,9 @@
 #include <filesystem>
 #include <system_error>
 
-#include "gameplay/text.h"
+#include "gameplay/log_file.h"
 
 namespace keldra {
-namespace {
-
-// The log's channel: the name of its folder, or of the folder above a
-// "logbackups" folder; "Unknown" when there is none or it is not UTF-8.
-std::string channel_of(const std::filesystem::path& log_path) {
-  std::filesystem::path folder = log_path.parent_path();
-  if (folder.filename() == "logbackups") folder = folder.parent_path();
-  const std::string name = folder.filename().native();
-  if (name.empty() || name == "." || name == ".." || !is_valid_utf8(name)) return "Unknown";
-  return name;
-}
-
-}  // namespace
 
 GameplayStatus read_gameplay_status(const TrackerState& tracker) {
   auto status = tracker.read([](const TrackerFields& f) {
@@ -28,7 +15,7 @@ GameplayStatus read_gameplay_status(const TrackerState& tracker) {
       const auto meta = std::filesystem::status(*f.log_path, ec);
       s.available = !ec && std::filesystem::exists(meta);
       s.log_path = path_text(*f.log_path);
-      s.channel = channel_of(*f.log_path);
+      s.channel = channel_for(*f.log_path);
     }
     s.monitoring = f.monitoring;
     s.indexing = f.indexing;

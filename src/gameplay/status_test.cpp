@@ -10,7 +10,8 @@ namespace keldra {
 namespace {
 
 TEST(StatusTest, CopiesTheTrackerFields) {
-  const auto folder = testing::make_temp_folder();
+  const testing::TempDir dir;
+  const std::filesystem::path folder = dir.path() / "game";
   std::filesystem::create_directories(folder / "PTU" / "logbackups");
   std::ofstream(folder / "PTU" / "Game.log") << "x\n";
 
@@ -42,27 +43,9 @@ TEST(StatusTest, CopiesTheTrackerFields) {
   EXPECT_FALSE(s.available);
   EXPECT_EQ(s.channel, "PTU");
   EXPECT_TRUE(s.log_path.has_value());
-}
 
-TEST(StatusTest, ChannelComesFromTheLogFolderOrTheOneAboveLogbackups) {
-  struct Case {
-    std::string path;
-    std::string channel;
-  };
-  const Case cases[] = {
-      {"/games/StarCitizen/LIVE/Game.log", "LIVE"},
-      {"/games/StarCitizen/EPTU/logbackups/Game Build(1) 11 Jul 25.log", "EPTU"},
-      {"/games/StarCitizen/LIVE/LogBackups/old.log", "LogBackups"},  // the name is exact
-      {"Game.log", "Unknown"},
-      {"/Game.log", "Unknown"},
-      {"/logbackups/old.log", "Unknown"},
-      {"/games/\xFF\xFE/Game.log", "Unknown"},
-  };
-  for (const Case& c : cases) {
-    TrackerFields f;
-    f.log_path = c.path;
-    EXPECT_EQ(read_gameplay_status(TrackerState(f)).channel, c.channel) << c.path;
-  }
+  tracker->update([&](TrackerFields& t) { t.log_path = folder / "PTU" / "logbackups" / "a.log"; });
+  EXPECT_EQ(read_gameplay_status(*tracker).channel, "PTU");
 }
 
 TEST(StatusTest, NoLogPathAndBrokenLockGiveEmptyFields) {
