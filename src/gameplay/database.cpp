@@ -55,6 +55,21 @@ CREATE INDEX IF NOT EXISTS idx_game_events_session_time ON game_events(session_i
 CREATE INDEX IF NOT EXISTS idx_game_events_category_time ON game_events(category, occurred_at DESC);
 CREATE INDEX IF NOT EXISTS idx_game_events_type ON game_events(event_type);
 CREATE INDEX IF NOT EXISTS idx_game_sessions_started ON game_sessions(started_at DESC);
+-- For the history queries on large histories: the event page in time order, and
+-- covering indexes (session last, for the session scope) for the summary and
+-- each drill-down metric.
+CREATE INDEX IF NOT EXISTS idx_game_events_time ON game_events(occurred_at);
+CREATE INDEX IF NOT EXISTS idx_game_events_type_detail
+  ON game_events(event_type, amount, item, location, mission_id, title, occurred_at, session_id);
+CREATE INDEX IF NOT EXISTS idx_game_events_category_detail
+  ON game_events(category, event_type, location, amount, occurred_at, session_id);
+CREATE INDEX IF NOT EXISTS idx_game_events_location_detail
+  ON game_events(location, category, amount, occurred_at, session_id);
+CREATE INDEX IF NOT EXISTS idx_game_events_gameplay
+  ON game_events(category, occurred_at, amount, session_id)
+  WHERE category NOT IN ('Other', 'Diagnostics');
+CREATE INDEX IF NOT EXISTS idx_game_events_disconnects ON game_events(session_id)
+  WHERE event_type LIKE '%disconnect%' OR summary LIKE '%Connection lost%';
 )sql";
 
 }  // namespace

@@ -57,6 +57,10 @@ class Statement {
   Status run();
   Status reset();
 
+  // Number of placeholders in the statement (the largest index used).
+  int parameter_count() const { return sqlite3_bind_parameter_count(stmt_); }
+  const char* column_name(int col) const { return sqlite3_column_name(stmt_, col); }
+
   bool is_null(int col) const { return sqlite3_column_type(stmt_, col) == SQLITE_NULL; }
   int type(int col) const { return sqlite3_column_type(stmt_, col); }
   std::int64_t int64(int col) const { return sqlite3_column_int64(stmt_, col); }

@@ -1,0 +1,137 @@
+// Times the snapshot and drill-down queries on a generated play history and
+// prints the median and 95th percentile of each query shape as one JSON object.
+//   query [--events N] [--runs N] [--search TEXT] [--rare-search TEXT] [--db PATH]
+// Without --db the database lives in a temporary folder and is removed at the
+// end; with --db an existing file is reused as it is (its schema is updated).
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "gameplay/database.h"
+#include "gameplay/drilldown_query.h"
+#include "gameplay/snapshot_query.h"
+#include "history_generator.h"
+
+namespace {
+
+using keldra::GameplayState;
+using Clock = std::chrono::steady_clock;
+
+int fail(const std::string& what) {
+  std::fprintf(stderr, "%s\n", what.c_str());
+  return 1;
+}
+
+// Median and 95th percentile (nearest rank) of the run times, in ms.
+nlohmann::ordered_json figures(std::vector<double> ms) {
+  std::sort(ms.begin(), ms.end());
+  const std::size_t n = ms.size();
+  const double median = n % 2 ? ms[n / 2] : (ms[n / 2 - 1] + ms[n / 2]) / 2;
+  const std::size_t rank = (95 * n + 99) / 100;
+  return {{"medianMs", median}, {"p95Ms", ms[rank - 1]}};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  keldra::bench::HistoryShape shape;
+  int runs = 20;
+  std::string search = "quantum";
+  std::string rare_search = "Gladius_4242";  // a dozen matches: the page walks every event
+  std::filesystem::path db_path;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    const std::string flag = argv[i], value = argv[i + 1];
+    if (flag == "--events")
+      shape.events = std::strtoull(value.c_str(), nullptr, 10);
+    else if (flag == "--runs")
+      runs = std::atoi(value.c_str());
+    else if (flag == "--search")
+      search = value;
+    else if (flag == "--rare-search")
+      rare_search = value;
+    else if (flag == "--db")
+      db_path = value;
+    else
+      return fail(
+          "usage: query [--events N] [--runs N] [--search TEXT] [--rare-search TEXT] "
+          "[--db PATH]");
+  }
+  if (runs < 1) return fail("--runs must be at least 1");
+
+  std::filesystem::path temp_dir;
+  if (db_path.empty()) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "keldra-bench-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) return fail("cannot create a temporary folder");
+    temp_dir = pattern;
+    db_path = temp_dir / keldra::kDatabaseFileName;
+  }
+
+  const auto setup_start = Clock::now();
+  {
+    auto db = keldra::open_connection(db_path);
+    if (!db) return fail(db.error());
+    if (auto st = keldra::run_schema(*db); !st) return fail(st.error());
+    auto count = db->prepare("SELECT COUNT(*) FROM game_sessions");
+    if (!count || !count->step()) return fail("cannot count sessions");
+    if (count->int64(0) == 0) {
+      if (auto st = db->exec("PRAGMA synchronous=OFF;"); !st) return fail(st.error());
+      if (auto st = keldra::bench::generate_history(*db, shape); !st) return fail(st.error());
+    }
+  }
+  const double setup_seconds = std::chrono::duration<double>(Clock::now() - setup_start).count();
+
+  const GameplayState state{db_path, std::make_shared<keldra::TrackerState>()};
+  struct Shape {
+    std::string name;
+    std::function<std::string()> run;  // "" or the error text
+  };
+  auto snapshot = [&](std::optional<std::int64_t> session, std::optional<std::string> text) {
+    return [=, &state] {
+      auto r = keldra::run_snapshot_query(state, session, std::nullopt, text, std::nullopt,
+                                          std::nullopt);
+      return r ? std::string() : r.error();
+    };
+  };
+  std::vector<Shape> shapes = {
+      {"snapshot", snapshot(std::nullopt, std::nullopt)},
+      {"snapshotSearch", snapshot(std::nullopt, search)},
+      {"snapshotSearchRare", snapshot(std::nullopt, rare_search)},
+      {"snapshotSession", snapshot(std::int64_t{shape.sessions / 2}, std::nullopt)},
+  };
+  for (const char* metric :
+       {"purchases", "creditsSpent", "cargoActions", "creditsEarned", "gameplayEvents",
+        "locationsVisited", "missionsCompleted", "sessions"}) {
+    shapes.push_back({std::string("drilldown.") + metric, [&state, metric] {
+                        auto r = keldra::run_drilldown_query(state, metric, std::nullopt,
+                                                             std::nullopt, std::nullopt);
+                        return r ? std::string() : r.error();
+                      }});
+  }
+
+  nlohmann::ordered_json queries = nlohmann::ordered_json::object();
+  for (const Shape& s : shapes) {
+    std::vector<double> ms;
+    for (int i = 0; i < runs; ++i) {
+      const auto start = Clock::now();
+      const std::string error = s.run();
+      ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+      if (!error.empty()) return fail(s.name + ": " + error);
+    }
+    queries[s.name] = figures(ms);
+  }
+
+  nlohmann::ordered_json out{
+      {"events", shape.events}, {"sessions", shape.sessions}, {"runs", runs},
+      {"search", search},       {"rareSearch", rare_search},  {"setupSeconds", setup_seconds},
+      {"queries", queries}};
+  std::printf("%s\n", out.dump(2, ' ', false, nlohmann::json::error_handler_t::replace).c_str());
+  if (!temp_dir.empty()) std::filesystem::remove_all(temp_dir);
+  return 0;
+}
