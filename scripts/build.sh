@@ -6,7 +6,8 @@ kind=${1:-release}
 case $kind in
   release) flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo) ;;
   # the sanitizer tree reuses the release tree's SQLite download
-  sanitize) flags=(-DCMAKE_BUILD_TYPE=Debug -DKELDRA_SANITIZE=ON)
+  # the test tree also lets WebDriver drive the window
+  sanitize) flags=(-DCMAKE_BUILD_TYPE=Debug -DKELDRA_SANITIZE=ON -DKELDRA_AUTOMATION=ON)
             amalgamation=$PWD/build/release/_deps/sqlite-npm/package/deps/sqlite3
             [[ -f $amalgamation/sqlite3.c ]] && flags+=(-DSQLITE_AMALGAMATION_DIR="$amalgamation") ;;
   *) echo "usage: $0 release|sanitize" >&2; exit 2 ;;

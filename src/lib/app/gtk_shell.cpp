@@ -6,6 +6,8 @@
 #include <cstdio>
 
 #include "gameplay/tracker.h"
+#include "lib/app/bridge.h"
+#include "lib/app/net_plugins.h"
 #include "lib/assets/asset_handler.h"
 #include "lib/platform/data_folder.h"
 #include "lib/platform/install_roots.h"
@@ -125,10 +127,50 @@ GtkShell::GtkShell(config::ApplicationContext context, std::vector<std::string> 
       lock_(std::move(lock)),
       handle_(context_.config.identifier) {
   g_shell = this;
+  token_ = new_bridge_token();
+  jobs_ = std::make_unique<JobPool>(4, post_to_loop());
+  const std::string program = resolve_program_path();
+  plugins_ = std::make_unique<PluginHost>(PluginEnvironment{context_, program});
+  add_net_plugins(*plugins_, NetPluginEnvironment{
+      context_, program, args_, http_options(), post_to_loop(), *jobs_,
+      [this](const std::string& event, const std::string& payload) {
+        emit(event, nlohmann::json::parse(payload, nullptr, false));
+      },
+      [this] { tear_down(); }});
   listen_for_second_starts();
 }
 
 GtkShell::~GtkShell() { g_shell = nullptr; }
+
+PostToLoop GtkShell::post_to_loop() {
+  return [](std::function<void()> fn) {
+    auto* held = new std::function<void()>(std::move(fn));
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT,
+        [](gpointer p) -> gboolean {
+          (*static_cast<std::function<void()>*>(p))();
+          return G_SOURCE_REMOVE;
+        },
+        held, [](gpointer p) { delete static_cast<std::function<void()>*>(p); });
+  };
+}
+
+net::HttpOptions GtkShell::http_options() {
+  net::HttpOptions options;
+#ifdef KELDRA_AUTOMATION
+  // Test builds only: trust a test CA and send chosen hosts to loopback fakes.
+  if (const char* ca = std::getenv("KELDRA_TEST_CA")) options.ca_file = ca;
+  if (const char* connect = std::getenv("KELDRA_TEST_CONNECT_TO")) {
+    std::string list = connect;
+    for (std::size_t start = 0; start < list.size();) {
+      const std::size_t end = std::min(list.find(',', start), list.size());
+      if (end > start) options.connect_to.push_back(list.substr(start, end - start));
+      start = end + 1;
+    }
+  }
+#endif
+  return options;
+}
 
 GtkShell* GtkShell::current() { return g_shell; }
 
@@ -143,6 +185,82 @@ void GtkShell::listen_for_second_starts() {
         return G_SOURCE_CONTINUE;
       },
       this);
+}
+
+bool GtkShell::automation_requested() const {
+#ifdef KELDRA_AUTOMATION
+  for (const std::string& arg : args_)
+    if (arg == "--automation") return true;
+#endif
+  return false;
+}
+
+WebKitUserContentManager* GtkShell::content_manager() {
+  WebKitUserContentManager* manager = webkit_user_content_manager_new();
+  const std::string script = bridge_script(token_);
+  const char* only_our_page[] = {"keldra://localhost/*", nullptr};
+  WebKitUserScript* user_script = webkit_user_script_new(
+      script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
+      only_our_page, nullptr);
+  webkit_user_content_manager_add_script(manager, user_script);
+  webkit_user_script_unref(user_script);
+  webkit_user_content_manager_register_script_message_handler_with_reply(manager, "keldra", nullptr);
+  g_signal_connect(manager, "script-message-with-reply-received::keldra",
+                   G_CALLBACK(&GtkShell::on_script_message), this);
+  return manager;
+}
+
+gboolean GtkShell::on_script_message(WebKitUserContentManager*, JSCValue* value,
+                                     WebKitScriptMessageReply* reply, gpointer self_ptr) {
+  auto* self = static_cast<GtkShell*>(self_ptr);
+  gchar* text = jsc_value_to_json(value, 0);
+  const std::string message = text ? text : "null";
+  g_free(text);
+  // Answered exactly once, on this thread, whenever the call finishes.
+  struct Pending {
+    Pending(WebKitScriptMessageReply* r, JSCContext* c)
+        : reply(webkit_script_message_reply_ref(r)), js(JSC_CONTEXT(g_object_ref(c))) {}
+    ~Pending() {
+      webkit_script_message_reply_unref(reply);
+      g_object_unref(js);
+    }
+    WebKitScriptMessageReply* reply;
+    JSCContext* js;
+    bool answered = false;
+  };
+  auto pending = std::make_shared<Pending>(reply, jsc_value_get_context(value));
+  Responder respond = [pending](Result<std::string> answer) {
+    if (std::exchange(pending->answered, true)) return;
+    const std::string envelope = bridge_reply(answer);
+    JSCValue* v = jsc_value_new_from_json(pending->js, envelope.c_str());
+    webkit_script_message_reply_return_value(pending->reply, v);
+    g_object_unref(v);
+  };
+  try {
+    self->on_page_message(message, respond);
+  } catch (const std::exception& e) {
+    respond(Error{e.what()});
+  } catch (...) {
+    respond(Error{"The command failed."});
+  }
+  return TRUE;
+}
+
+void GtkShell::on_page_message(const std::string& message_json, Responder respond) {
+  const auto message = nlohmann::json::parse(message_json, nullptr, false);
+  const char* uri = view_ ? webkit_web_view_get_uri(view_) : nullptr;
+  auto call = check_bridge_message(message, token_, uri ? uri : "");
+  if (!call) {
+    respond(Error{call.error()});
+    return;
+  }
+  if (config::is_plugin_command(call->command)) {
+    plugins_->call(call->command, call->args, std::move(respond));
+    return;
+  }
+  DispatchContext context{state_, gameplay_, [] { return platform::game_install_roots(); }, *jobs_};
+  if (!dispatch_command(call->command, call->args, respond, context))
+    respond(Error{"command " + call->command + " not found"});
 }
 
 Status GtkShell::create_main_window() {
@@ -163,7 +281,35 @@ Status GtkShell::create_main_window() {
   webkit_security_manager_register_uri_scheme_as_secure(security, kScheme);
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kScheme);
 
-  view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web, nullptr));
+  const bool automation = automation_requested();
+#ifdef KELDRA_AUTOMATION
+  if (automation) {
+    // Test builds only: WebKitWebDriver drives this one view.
+    webkit_web_context_set_automation_allowed(web, TRUE);
+    g_signal_connect(web, "automation-started",
+                     G_CALLBACK(+[](WebKitWebContext*, WebKitAutomationSession* session, gpointer self_ptr) {
+                       WebKitApplicationInfo* info = webkit_application_info_new();
+                       webkit_application_info_set_name(info, "keldra");
+                       webkit_automation_session_set_application_info(session, info);
+                       webkit_application_info_unref(info);
+                       g_signal_connect(session, "create-web-view",
+                                        G_CALLBACK(+[](WebKitAutomationSession*, gpointer p) -> WebKitWebView* {
+                                          return static_cast<GtkShell*>(p)->view_;
+                                        }),
+                                        self_ptr);
+                     }),
+                     this);
+  }
+#endif
+  view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web,
+                                       "user-content-manager", content_manager(),
+                                       "is-controlled-by-automation", automation ? TRUE : FALSE,
+                                       nullptr));
+  // WebDriver ends its session by closing the view: end the program with it.
+  g_signal_connect(view_, "close", G_CALLBACK(+[](WebKitWebView*, gpointer self_ptr) {
+                     static_cast<GtkShell*>(self_ptr)->exit(0);
+                   }),
+                   this);
   g_object_unref(web);
   WebKitSettings* settings = webkit_web_view_get_settings(view_);
   webkit_settings_set_enable_javascript(settings, !wc->javascript_disabled);
@@ -224,7 +370,14 @@ bool GtkShell::emit(std::string_view event, const nlohmann::json& payload) {
 }
 
 void GtkShell::exit(int code) {
-  // Tear the web view down first so its processes write web storage out.
+  tear_down();
+  std::fflush(nullptr);
+  // No static destructors: the tracker thread may still be running.
+  _exit(code);
+}
+
+void GtkShell::tear_down() {
+  // The web view first, so its processes write web storage out.
   if (main_) {
     gtk_widget_destroy(GTK_WIDGET(main_->gtk()));
     view_ = nullptr;
@@ -235,9 +388,6 @@ void GtkShell::exit(int code) {
     }
   }
   if (lock_) lock_->release();
-  std::fflush(nullptr);
-  // No static destructors: the tracker thread may still be running.
-  _exit(code);
 }
 
 void GtkShell::start_tracker(const GameplayState& state) {

@@ -11,9 +11,12 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include "lib/app/plugins.h"
+#include "lib/net/http_client.h"
 #include "lib/config/context.h"
 #include "lib/platform/single_instance.h"
 #include "lib/platform/tray.h"
+#include "lib/shell/dispatcher.h"
 #include "lib/shell/shell.h"
 
 namespace keldra {
@@ -59,6 +62,17 @@ class GtkShell : public AppShell {
  private:
   class MainWindow;
   void listen_for_second_starts();
+  bool automation_requested() const;
+  static PostToLoop post_to_loop();
+  static net::HttpOptions http_options();
+  // Destroys the window (flushing web storage) and frees the single-instance
+  // lock: before an exit or a restart.
+  void tear_down();
+  WebKitUserContentManager* content_manager();
+  static gboolean on_script_message(WebKitUserContentManager*, JSCValue* value,
+                                    WebKitScriptMessageReply* reply, gpointer self_ptr);
+  // A message of the page: checked, then sent to a plugin or a command.
+  void on_page_message(const std::string& message_json, Responder respond);
 
   config::ApplicationContext context_;
   std::vector<std::string> args_;
@@ -69,6 +83,9 @@ class GtkShell : public AppShell {
   std::unique_ptr<platform::Tray> tray_;
   std::unique_ptr<MainWindow> main_;
   WebKitWebView* view_ = nullptr;
+  std::string token_;
+  std::unique_ptr<JobPool> jobs_;
+  std::unique_ptr<PluginHost> plugins_;
 };
 
 }  // namespace keldra

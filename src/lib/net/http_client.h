@@ -30,6 +30,9 @@ struct HttpOptions {
   // Test builds only: trust the CA certificates in this PEM file instead of
   // the system's. Never a user setting.
   std::string ca_file;
+  // Test builds only: "host:port:connect-host:connect-port" entries that send
+  // a real host's requests to a loopback fake (curl's CONNECT_TO).
+  std::vector<std::string> connect_to;
   std::string user_agent;  // sent when not empty
   std::chrono::milliseconds connect_timeout{30000};
   // For the whole GET, redirects included; none when absent.

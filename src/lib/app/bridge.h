@@ -1,0 +1,38 @@
+#pragma once
+// The page's door to the back end: a script injected into the top frame of
+// the program's own page, and the check every message passes before anything
+// runs. Only the page holds the per-launch token; frames of other origins
+// (embedded videos) can reach the message handler but not the token.
+
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "gameplay/result.h"
+
+namespace keldra {
+
+inline constexpr std::string_view kPageOrigin = "keldra://localhost/";
+
+// 32 random bytes as hex, new at every launch.
+std::string new_bridge_token();
+
+// The script defining window.__KELDRA_BRIDGE__ (invoke, listen) and the
+// page-wide interception that hands outside links to the link opener.
+std::string bridge_script(std::string_view token);
+
+struct BridgeCall {
+  std::string command;
+  nlohmann::json args;  // always an object
+};
+
+// The message must carry the token, come while the view shows the page's
+// origin, and name a command with an object of arguments (none means {}).
+Result<BridgeCall> check_bridge_message(const nlohmann::json& message, std::string_view token,
+                                        std::string_view view_uri);
+
+// The envelope the page's promise resolves with: {ok, value} or {ok, error}.
+std::string bridge_reply(const Result<std::string>& answer);
+
+}  // namespace keldra

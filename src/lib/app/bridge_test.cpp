@@ -1,0 +1,97 @@
+#include "lib/app/bridge.h"
+
+#include <gtest/gtest.h>
+
+#include "lib/app/plugins.h"
+
+namespace keldra {
+namespace {
+
+using json = nlohmann::json;
+
+TEST(Bridge, MessagesAreCheckedBeforeAnythingRuns) {
+  const std::string token = new_bridge_token();
+  EXPECT_EQ(token.size(), 64u);
+  EXPECT_NE(token, new_bridge_token());
+  const std::string page = "keldra://localhost/index.html";
+  struct Case {
+    json message;
+    std::string uri;
+    bool ok;
+  };
+  const Case cases[] = {
+      {{{"token", token}, {"cmd", "get_gameplay_status"}}, page, true},
+      {{{"token", token}, {"cmd", "x"}, {"args", nullptr}}, page, true},
+      {{{"token", token}, {"cmd", "x"}, {"args", {{"a", 1}}}}, page, true},
+      {{{"cmd", "get_gameplay_status"}}, page, false},                               // no token
+      {{{"token", "guess"}, {"cmd", "x"}}, page, false},                             // wrong token
+      {{{"token", token.substr(0, 63) + "0"}, {"cmd", "x"}}, page, false},           // nearly right
+      {{{"token", 42}, {"cmd", "x"}}, page, false},
+      {{{"token", token}, {"cmd", "x"}}, "https://robertsspaceindustries.com/", false},  // left the page
+      {{{"token", token}, {"cmd", "x"}}, "keldra://localhost.evil/", false},
+      {{{"token", token}}, page, false},                                             // no command
+      {{{"token", token}, {"cmd", ""}}, page, false},
+      {{{"token", token}, {"cmd", "x"}, {"args", json::array()}}, page, false},      // args not an object
+      {json::array(), page, false},
+  };
+  for (const Case& c : cases) {
+    auto call = check_bridge_message(c.message, token, c.uri);
+    EXPECT_EQ(call.ok(), c.ok) << c.message.dump();
+    if (call) EXPECT_TRUE(call->args.is_object());
+  }
+}
+
+TEST(Bridge, RepliesAreEnvelopes) {
+  EXPECT_EQ(bridge_reply(std::string("{\"a\":1}")), "{\"ok\":true,\"value\":{\"a\":1}}");
+  EXPECT_EQ(bridge_reply(Error{"database is \"locked\""}),
+            "{\"ok\":false,\"error\":\"database is \\\"locked\\\"\"}");
+  EXPECT_EQ(bridge_reply(Error{"bad \xFF byte"}), "{\"ok\":false,\"error\":\"bad \xEF\xBF\xBD byte\"}");
+  const std::string script = bridge_script("abc");
+  EXPECT_NE(script.find("const token = \"abc\";"), std::string::npos);
+}
+
+TEST(Plugins, GrantsAndAddressesAreCheckedFirst) {
+  const config::ApplicationContext context = config::generate_context();
+  PluginHost host(PluginEnvironment{context, "/usr/bin/keldra"});
+  bool opened = false;
+  host.add("plugin:opener|open_url", [&](const json&, const std::string&, Responder r) {
+    opened = true;
+    r(std::string("null"));
+  });
+  auto answer = [&](const std::string& cmd, const json& args) {
+    Result<std::string> got = Error{"no answer"};
+    host.call(cmd, args, [&](Result<std::string> r) { got = std::move(r); });
+    return got;
+  };
+
+  auto exit = answer("plugin:process|exit", json::object());
+  ASSERT_FALSE(exit.ok());
+  EXPECT_NE(exit.error().find("plugin:process|exit"), std::string::npos);
+  EXPECT_FALSE(answer("plugin:opener|open_path", {{"path", "/etc"}}).ok());
+  EXPECT_FALSE(answer("plugin:window|set_title", {{"title", "x"}}).ok());
+  auto unimplemented = answer("plugin:window|title", json::object());
+  EXPECT_EQ(unimplemented.error(), "plugin:window|title is granted but not available in this program.");
+
+  EXPECT_FALSE(answer("plugin:opener|open_url", {{"url", "https://api.uexcorp.space/2.0/x"}}).ok());
+  EXPECT_FALSE(answer("plugin:opener|open_url", {{"url", 5}}).ok());
+  EXPECT_FALSE(opened);
+  EXPECT_TRUE(answer("plugin:opener|open_url", {{"url", "https://robertsspaceindustries.com/"}}).ok());
+  EXPECT_TRUE(opened);
+
+  EXPECT_EQ(*answer("plugin:app|version", json::object()), "\"0.32.1\"");
+  EXPECT_EQ(*answer("plugin:notification|request_permission", json::object()), "\"granted\"");
+  auto first = answer("plugin:event|listen", {{"event", "tray-refresh"}});
+  auto second = answer("plugin:event|listen", {{"event", "tray-refresh"}});
+  EXPECT_NE(*first, *second);
+}
+
+TEST(Plugins, AddressOfACall) {
+  EXPECT_EQ(call_address("plugin:opener|open_url", {{"url", "https://x/"}}), "https://x/");
+  EXPECT_EQ(call_address("plugin:http|fetch", {{"clientConfig", {{"url", "https://y/"}}}}), "https://y/");
+  EXPECT_EQ(call_address("plugin:http|fetch", {{"url", "https://y/"}}), std::nullopt);
+  EXPECT_EQ(call_address("plugin:http|fetch_send", {{"rid", 1}}), std::nullopt);
+  EXPECT_EQ(call_address("plugin:opener|open_url", {{"url", 3}}), "");
+}
+
+}  // namespace
+}  // namespace keldra

@@ -1,0 +1,226 @@
+// Drives the real program through WebKitWebDriver (test build, run under Xvfb
+// and a private D-Bus session) with a fake Wine prefix, a loopback HTTPS fake
+// standing in for the trade-data API, and a fake browser for https links.
+//   node webdriver_test.mjs <keldra binary> <artifact folder>
+import { spawn, execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import https from 'node:https';
+import net from 'node:net';
+import os from 'node:os';
+import path from 'node:path';
+
+const [app, artifacts] = process.argv.slice(2);
+fs.mkdirSync(artifacts, { recursive: true });
+const work = fs.mkdtempSync(path.join(os.tmpdir(), 'keldra-wd-'));
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+let passed = 0;
+let failed = 0;
+const check = (what, ok, detail = '') => {
+  if (ok) passed++;
+  else failed++;
+  console.log(`${ok ? 'ok' : 'FAILED'}: ${what}${ok || !detail ? '' : ` (${detail})`}`);
+};
+const children = [];
+const cleanup = () => {
+  for (const c of children) c.kill('SIGKILL');
+  fs.rmSync(work, { recursive: true, force: true });
+};
+
+// --- the user's folders, a Wine prefix with a running game's log
+const dirs = Object.fromEntries(['home', 'data', 'config', 'cache', 'run'].map((d) => [d, path.join(work, d)]));
+for (const d of Object.values(dirs)) fs.mkdirSync(d, { recursive: true, mode: 0o700 });
+const live = path.join(dirs.home, 'Games/star-citizen/drive_c/Program Files/Roberts Space Industries/StarCitizen/LIVE');
+fs.mkdirSync(path.join(live, 'logbackups'), { recursive: true });
+const gameLog = path.join(live, 'Game.log');
+const line = (n, text) => `<2025-07-11T19:40:${String(n % 60).padStart(2, '0')}.000Z> [Notice] <SystemProbe> ${text}\n`;
+fs.writeFileSync(gameLog, line(1, 'first event') + line(2, 'second event'));
+
+// --- a fake browser registered for https and http
+const opened = path.join(work, 'opened.txt');
+const browser = path.join(work, 'fake-browser.sh');
+fs.writeFileSync(browser, `#!/bin/sh\necho "$1" >> '${opened}'\n`, { mode: 0o755 });
+fs.mkdirSync(path.join(dirs.data, 'applications'), { recursive: true });
+fs.writeFileSync(path.join(dirs.data, 'applications/fake-browser.desktop'),
+  `[Desktop Entry]\nType=Application\nName=Fake Browser\nExec=${browser} %u\nMimeType=x-scheme-handler/https;x-scheme-handler/http;\n`);
+fs.writeFileSync(path.join(dirs.config, 'mimeapps.list'),
+  '[Default Applications]\nx-scheme-handler/https=fake-browser.desktop\nx-scheme-handler/http=fake-browser.desktop\n');
+const openedUrls = () => (fs.existsSync(opened) ? fs.readFileSync(opened, 'utf8').split('\n').filter(Boolean) : []);
+
+// --- a loopback HTTPS fake for the trade-data API, with a test CA
+const key = path.join(work, 'fake.key');
+const cert = path.join(work, 'fake.pem');
+execFileSync('openssl', ['req', '-x509', '-newkey', 'rsa:2048', '-nodes', '-keyout', key, '-out', cert, '-days', '2',
+  '-subj', '/CN=api.uexcorp.space', '-addext', 'subjectAltName=DNS:api.uexcorp.space'], { stdio: 'ignore' });
+const requests = [];
+const fake = https.createServer({ key: fs.readFileSync(key), cert: fs.readFileSync(cert) }, (req, res) => {
+  requests.push(req.url);
+  if (req.url.startsWith('/2.0/')) {
+    res.writeHead(200, { 'content-type': 'application/json' });
+    res.end(JSON.stringify({ status: 'ok', data: [{ id: 7, name: 'Stanton' }] }));
+  } else {
+    res.writeHead(404);
+    res.end();
+  }
+});
+await new Promise((r) => fake.listen(0, '127.0.0.1', r));
+
+const freePort = () => new Promise((resolve) => {
+  const s = net.createServer().listen(0, '127.0.0.1', () => {
+    const { port } = s.address();
+    s.close(() => resolve(port));
+  });
+});
+
+const env = {
+  ...process.env,
+  HOME: dirs.home, XDG_DATA_HOME: dirs.data, XDG_CONFIG_HOME: dirs.config, XDG_CACHE_HOME: dirs.cache,
+  XDG_RUNTIME_DIR: dirs.run, NO_AT_BRIDGE: '1',
+  KELDRA_TEST_CA: cert,
+  KELDRA_TEST_CONNECT_TO: `api.uexcorp.space:443:127.0.0.1:${fake.address().port}`,
+};
+
+const port = await freePort();
+const driver = spawn('WebKitWebDriver', [`--port=${port}`], { env, stdio: 'ignore' });
+children.push(driver);
+const base = `http://127.0.0.1:${port}`;
+const wd = async (method, url, body, ms = 30000) => {
+  const r = await fetch(base + url, {
+    method, headers: { 'content-type': 'application/json' }, body: body ? JSON.stringify(body) : undefined,
+    signal: AbortSignal.timeout(ms),
+  });
+  const json = await r.json();
+  if (!r.ok) throw new Error(`${method} ${url}: ${JSON.stringify(json)}`);
+  return json.value;
+};
+
+try {
+  for (let i = 0; i < 100; i++) {
+    try { if ((await wd('GET', '/status', undefined, 1000)).ready) break; } catch { await sleep(100); }
+  }
+  const session = await wd('POST', '/session', {
+    capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': { binary: app, args: ['--automation'] } } },
+  });
+  const sid = session.sessionId;
+  const exec = (script, args = []) => wd('POST', `/session/${sid}/execute/async`, { script, args });
+  // Runs a bridge call in the page: {ok, value} or {ok: false, error}.
+  const invoke = (cmd, args = {}) => exec(
+    `const done = arguments[arguments.length - 1];
+     window.__KELDRA_BRIDGE__.invoke(arguments[0], arguments[1])
+       .then((value) => done({ ok: true, value }), (error) => done({ ok: false, error }));`, [cmd, args]);
+  for (let i = 0; i < 100; i++) {
+    if (await exec('arguments[0](!!window.__KELDRA_BRIDGE__)')) break;
+    await sleep(100);
+  }
+
+  // --- the program's own commands
+  const status = await invoke('get_gameplay_status');
+  const keys = ['available', 'monitoring', 'indexing', 'logPath', 'channel', 'currentSessionId', 'indexedSessions',
+    'queuedBackups', 'lastEventAt', 'lastError'];
+  check('get_gameplay_status answers a full GameplayStatus',
+    status.ok && keys.every((k) => k in status.value), JSON.stringify(status));
+  let snapshot;
+  for (let i = 0; i < 50; i++) {
+    snapshot = await invoke('get_gameplay_snapshot', { limit: 50 });
+    if (snapshot.ok && snapshot.value.events.length >= 2) break;
+    await sleep(200);
+  }
+  check('the snapshot holds the events the tracker stored',
+    snapshot.ok && snapshot.value.events.some((e) => e.summary === 'first event'), JSON.stringify(snapshot).slice(0, 300));
+  const bad = await invoke('get_gameplay_snapshot', { limit: -1 });
+  check('a snapshot with limit -1 is refused with a text', !bad.ok && typeof bad.error === 'string', JSON.stringify(bad));
+  const unknown = await invoke('no_such_command');
+  check('an unknown command is refused', !unknown.ok && typeof unknown.error === 'string');
+
+  // --- the HTTP bridge
+  const rid = await invoke('plugin:http|fetch', { clientConfig: { method: 'GET', url: 'https://api.uexcorp.space/2.0/star_systems', headers: [], data: null } });
+  const head = rid.ok ? await invoke('plugin:http|fetch_send', { rid: rid.value }) : rid;
+  const body = head.ok ? await invoke('plugin:http|fetch_read_body', { rid: head.value.rid }) : head;
+  check('an admitted address reaches the fake service',
+    body.ok && Buffer.from(body.value, 'base64').toString().includes('Stanton') && requests.includes('/2.0/star_systems'),
+    JSON.stringify([rid, head, body]));
+  const before = requests.length;
+  const refused = await invoke('plugin:http|fetch', { clientConfig: { method: 'GET', url: 'https://robertsspaceindustries.com/', headers: [], data: null } });
+  check('the publisher\'s "/" is refused for fetch, naming the address, with no request',
+    !refused.ok && refused.error.includes('https://robertsspaceindustries.com/') && requests.length === before,
+    JSON.stringify(refused));
+
+  // --- grants
+  for (const cmd of ['plugin:process|exit', 'plugin:opener|open_path', 'plugin:window|set_title']) {
+    const r = await invoke(cmd, { path: '/etc/passwd', title: 'x', code: 0 });
+    check(`${cmd} is refused`, !r.ok, JSON.stringify(r));
+  }
+
+  // --- the link opener
+  const api = await invoke('plugin:opener|open_url', { url: 'https://api.uexcorp.space/2.0/star_systems' });
+  check('open_url of a trade-data API address is refused', !api.ok, JSON.stringify(api));
+  const site = await invoke('plugin:opener|open_url', { url: 'https://robertsspaceindustries.com/' });
+  await sleep(1000);
+  check('open_url of the publisher\'s "/" launches the browser once',
+    site.ok && openedUrls().filter((u) => u === 'https://robertsspaceindustries.com/').length === 1,
+    JSON.stringify([site, openedUrls()]));
+  await exec(`const a = document.createElement('a');
+    a.id = 'outside'; a.href = 'https://robertsspaceindustries.com/comm-link/'; a.target = '_blank'; a.textContent = 'outside';
+    a.style.cssText = 'position:fixed;top:10px;left:10px;z-index:99999;padding:8px;background:#fff';
+    document.body.append(a); arguments[0](true);`);
+  const link = await wd('POST', `/session/${sid}/element`, { using: 'css selector', value: '#outside' });
+  await wd('POST', `/session/${sid}/element/${Object.values(link)[0]}/click`, {});
+  await sleep(1500);
+  check('one click on an outside _blank link opens it exactly once',
+    openedUrls().filter((u) => u === 'https://robertsspaceindustries.com/comm-link/').length === 1, JSON.stringify(openedUrls()));
+  const url = await wd('GET', `/session/${sid}/url`);
+  check('the page did not navigate away', url.startsWith('keldra://localhost/'), url);
+
+  // --- a frame of another origin has no way in
+  const framed = await exec(`const done = arguments[arguments.length - 1];
+    window.addEventListener('message', (e) => done(e.data), { once: true });
+    const f = document.createElement('iframe');
+    f.sandbox = 'allow-scripts';
+    f.srcdoc = '<script>' +
+      'const h = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.keldra;' +
+      'const bridge = !!window.__KELDRA_BRIDGE__;' +
+      'if (!h) parent.postMessage({ reached: false, bridge }, "*");' +
+      'else h.postMessage({ token: "guess", cmd: "get_gameplay_status", args: {} })' +
+      '.then((r) => parent.postMessage({ reached: true, reply: r, bridge }, "*"), (e) => parent.postMessage({ reached: true, error: String(e), bridge }, "*"));' +
+      '<' + '/script>';
+    document.body.append(f);`);
+  check('a message from a cross-origin frame without the token is refused',
+    framed && !framed.bridge && (!framed.reached || (framed.reply && framed.reply.ok === false) || framed.error),
+    JSON.stringify(framed));
+
+  // --- events reach page listeners
+  await exec(`window.__heard = [];
+    Promise.all(['tray-refresh', 'gameplay-updated'].map((name) =>
+      window.__KELDRA_BRIDGE__.listen(name, (payload) => window.__heard.push({ name, payload }))))
+      .then(() => arguments[0](true));`);
+  const names = execFileSync('gdbus', ['call', '--session', '--dest', 'org.freedesktop.DBus', '--object-path',
+    '/org/freedesktop/DBus', '--method', 'org.freedesktop.DBus.ListNames'], { env }).toString();
+  const item = (names.match(/org\.kde\.StatusNotifierItem-\d+-1/) || [])[0];
+  const layout = execFileSync('gdbus', ['call', '--session', '--dest', item, '--object-path', '/MenuBar', '--method',
+    'com.canonical.dbusmenu.GetLayout', '--', '0', '-1', '[]'], { env }).toString();
+  const refreshId = (layout.match(/<\((\d+), \{'label': <'Refresh now'>/) || [])[1];
+  execFileSync('gdbus', ['call', '--session', '--dest', item, '--object-path', '/MenuBar', '--method',
+    'com.canonical.dbusmenu.Event', refreshId, 'clicked', '<0>', '0'], { env });
+  await sleep(4000);  // the next live batch is announced at most every 3 s
+  fs.appendFileSync(gameLog, line(3, 'third event'));
+  let heard = [];
+  for (let i = 0; i < 50; i++) {
+    heard = await exec('arguments[0](window.__heard)');
+    if (heard.some((h) => h.name === 'gameplay-updated')) break;
+    await sleep(100);
+  }
+  check('"tray-refresh" reaches a page listener', heard.some((h) => h.name === 'tray-refresh' && h.payload === null),
+    JSON.stringify(heard));
+  check('"gameplay-updated" reaches a page listener', heard.some((h) => h.name === 'gameplay-updated'),
+    JSON.stringify(heard));
+
+  const shot = await wd('GET', `/session/${sid}/screenshot`);
+  fs.writeFileSync(path.join(artifacts, 'webdriver.png'), Buffer.from(shot, 'base64'));
+  await wd('DELETE', `/session/${sid}`).catch(() => {});
+} catch (error) {
+  check('the run finished', false, error.stack);
+} finally {
+  fake.close();
+  cleanup();
+}
+console.log(`${passed} passed, ${failed} failed`);
+process.exit(failed === 0 ? 0 : 1);
