@@ -59,6 +59,7 @@ CREATE INDEX IF NOT EXISTS idx_game_sessions_started ON game_sessions(started_at
 -- covering indexes (session last, for the session scope) for the summary and
 -- each drill-down metric.
 CREATE INDEX IF NOT EXISTS idx_game_events_time ON game_events(occurred_at);
+CREATE INDEX IF NOT EXISTS idx_game_events_category ON game_events(category);
 CREATE INDEX IF NOT EXISTS idx_game_events_type_detail
   ON game_events(event_type, amount, item, location, mission_id, title, occurred_at, session_id);
 CREATE INDEX IF NOT EXISTS idx_game_events_category_detail

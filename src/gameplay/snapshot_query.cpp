@@ -185,10 +185,14 @@ Result<GameplaySnapshot> query_snapshot(const GameplayState& state,
   snapshot.sessions = std::move(sessions.value());
 
   const EventFilter filter = event_filter(session_id, category, search);
-  auto matching =
-      query_matching_count(*db, "SELECT COUNT(*) FROM game_events " + filter.clause, filter.params);
-  if (!matching) return Error{matching.error()};
-  snapshot.total_matching_events = *matching;
+  if (filter.clause.empty()) {
+    snapshot.total_matching_events = snapshot.summary.total_events;  // every event matches
+  } else {
+    auto matching = query_matching_count(*db, "SELECT COUNT(*) FROM game_events " + filter.clause,
+                                         filter.params);
+    if (!matching) return Error{matching.error()};
+    snapshot.total_matching_events = *matching;
+  }
 
   // Past the last match the page is empty; skipping it spares a search that
   // matches nothing a second pass over every event.
