@@ -172,19 +172,30 @@ try {
 
   // --- a frame of another origin has no way in
   const framed = await exec(`const done = arguments[arguments.length - 1];
-    window.addEventListener('message', (e) => done(e.data), { once: true });
+    const seen = [];
+    const timer = setTimeout(() => done({ timeout: true, seen }), 5000);
+    window.addEventListener('message', (e) => {
+      const m = JSON.parse(e.data);
+      seen.push(m);
+      if (m.stage !== 'start') { clearTimeout(timer); done(m); }
+    });
     const f = document.createElement('iframe');
     f.sandbox = 'allow-scripts';
     f.srcdoc = '<script>' +
-      'const h = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.keldra;' +
-      'const bridge = !!window.__KELDRA_BRIDGE__;' +
-      'if (!h) parent.postMessage({ reached: false, bridge }, "*");' +
-      'else h.postMessage({ token: "guess", cmd: "get_gameplay_status", args: {} })' +
-      '.then((r) => parent.postMessage({ reached: true, reply: r, bridge }, "*"), (e) => parent.postMessage({ reached: true, error: String(e), bridge }, "*"));' +
+      'const post = (m) => parent.postMessage(JSON.stringify(m), "*");' +
+      'try {' +
+      '  post({ stage: "start", webkit: typeof window.webkit });' +
+      '  const h = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.keldra;' +
+      '  const bridge = !!window.__KELDRA_BRIDGE__;' +
+      '  if (!h) post({ reached: false, bridge });' +
+      '  else Promise.resolve(h.postMessage({ token: "guess", cmd: "get_gameplay_status", args: {} }))' +
+      '    .then((r) => post({ reached: true, reply: r, bridge }), (e) => post({ reached: true, error: String(e), bridge }));' +
+      '} catch (e) { post({ reached: false, thrown: String(e) }); }' +
       '<' + '/script>';
     document.body.append(f);`);
   check('a message from a cross-origin frame without the token is refused',
-    framed && !framed.bridge && (!framed.reached || (framed.reply && framed.reply.ok === false) || framed.error),
+    framed && !framed.timeout && !framed.bridge &&
+      (!framed.reached || (framed.reply && framed.reply.ok === false) || framed.error),
     JSON.stringify(framed));
 
   // --- events reach page listeners

@@ -25,7 +25,7 @@ TEST(Bridge, MessagesAreCheckedBeforeAnythingRuns) {
       {{{"token", token}, {"cmd", "x"}, {"args", {{"a", 1}}}}, page, true},
       {{{"cmd", "get_gameplay_status"}}, page, false},                               // no token
       {{{"token", "guess"}, {"cmd", "x"}}, page, false},                             // wrong token
-      {{{"token", token.substr(0, 63) + "0"}, {"cmd", "x"}}, page, false},           // nearly right
+      {{{"token", token.substr(0, 63) + (token.back() == '0' ? "1" : "0")}, {"cmd", "x"}}, page, false},
       {{{"token", 42}, {"cmd", "x"}}, page, false},
       {{{"token", token}, {"cmd", "x"}}, "https://robertsspaceindustries.com/", false},  // left the page
       {{{"token", token}, {"cmd", "x"}}, "keldra://localhost.evil/", false},

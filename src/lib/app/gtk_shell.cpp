@@ -52,20 +52,40 @@ void serve_scheme(WebKitURISchemeRequest* request, gpointer table_ptr) {
   g_bytes_unref(bytes);
 }
 
-// The main frame never leaves the page's origin, and no second web view opens.
+bool has_scheme(std::string_view uri, std::string_view scheme) {
+  return uri.size() > scheme.size() && uri.substr(0, scheme.size()) == scheme &&
+         uri[scheme.size()] == ':';
+}
+
+// No second web view opens, and no frame loads from a scheme the page has no
+// use for (javascript:, data:, file:, ...). Frames may show outside https
+// pages (embedded videos); the main frame never leaves the page's origin: its
+// outside addresses go to the link opener instead.
 gboolean decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
-                       gpointer) {
+                       gpointer shell_ptr) {
   if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
     webkit_policy_decision_ignore(decision);
     return TRUE;
   }
-  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
-  auto* nav = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
-  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(nav);
-  WebKitURIRequest* req = webkit_navigation_action_get_request(action);
-  const char* uri = webkit_uri_request_get_uri(req);
-  if (uri && std::string(uri).rfind(kOrigin, 0) == 0) return FALSE;
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
+    auto* nav = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
+    WebKitURIRequest* req =
+        webkit_navigation_action_get_request(webkit_navigation_policy_decision_get_navigation_action(nav));
+    const std::string uri = webkit_uri_request_get_uri(req) ? webkit_uri_request_get_uri(req) : "";
+    const bool allowed = uri.rfind(kOrigin, 0) == 0 || has_scheme(uri, "https") ||
+                         has_scheme(uri, "http") || has_scheme(uri, "about") || has_scheme(uri, "blob");
+    if (allowed) return FALSE;
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+  }
+  auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+  if (!webkit_response_policy_decision_is_main_frame_main_resource(response)) return FALSE;
+  const char* raw = webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(response));
+  const std::string uri = raw ? raw : "";
+  if (uri.rfind(kOrigin, 0) == 0) return FALSE;
   webkit_policy_decision_ignore(decision);
+  if (has_scheme(uri, "https") || has_scheme(uri, "http"))
+    static_cast<GtkShell*>(shell_ptr)->open_outside(uri);
   return TRUE;
 }
 
@@ -314,8 +334,14 @@ Status GtkShell::create_main_window() {
   WebKitSettings* settings = webkit_web_view_get_settings(view_);
   webkit_settings_set_enable_javascript(settings, !wc->javascript_disabled);
   webkit_settings_set_enable_developer_extras(settings, FALSE);
-  g_signal_connect(view_, "decide-policy", G_CALLBACK(decide_policy), nullptr);
+  g_signal_connect(view_, "decide-policy", G_CALLBACK(decide_policy), this);
   g_signal_connect(view_, "create", G_CALLBACK(refuse_new_view), nullptr);
+  // An outside address that failed to load shows no error page over ours.
+  g_signal_connect(view_, "load-failed",
+                   G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent, const char* uri, GError*, gpointer) -> gboolean {
+                     return uri && std::string(uri).rfind(kOrigin, 0) != 0;
+                   }),
+                   nullptr);
 
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   GtkWindow* w = GTK_WINDOW(window);
@@ -356,6 +382,11 @@ Status GtkShell::create_main_window() {
 }
 
 Window* GtkShell::main_webview_window() { return main_.get(); }
+
+void GtkShell::open_outside(const std::string& uri) {
+  // through the link opener, so its allow-list applies
+  plugins_->call("plugin:opener|open_url", {{"url", uri}}, [](Result<std::string>) {});
+}
 
 bool GtkShell::emit(std::string_view event, const nlohmann::json& payload) {
   if (!view_) return false;

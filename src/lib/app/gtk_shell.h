@@ -57,6 +57,8 @@ class GtkShell : public AppShell {
   const std::vector<std::string>& args() override { return args_; }
 
   const std::optional<GameplayState>& gameplay() const { return gameplay_; }
+  // Hands an outside address the main frame was about to load to the opener.
+  void open_outside(const std::string& uri);
   WebKitWebView* web_view() const { return view_; }
 
  private:

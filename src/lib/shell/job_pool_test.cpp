@@ -1,4 +1,5 @@
 #include "lib/shell/job_pool.h"
+#include "lib/shell/test_loop_test.h"
 
 #include <gtest/gtest.h>
 
@@ -11,36 +12,11 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Stands in for the event loop: answers are collected and run here.
-class Loop {
- public:
-  void post(std::function<void()> fn) {
-    std::lock_guard lock(mu_);
-    posted_.push_back(std::move(fn));
-    ready_.notify_all();
-  }
-  void run(std::size_t count) {
-    for (std::size_t done = 0; done < count; ++done) {
-      std::function<void()> fn;
-      {
-        std::unique_lock lock(mu_);
-        ASSERT_TRUE(ready_.wait_for(lock, 5s, [&] { return !posted_.empty(); }));
-        fn = std::move(posted_.front());
-        posted_.pop_front();
-      }
-      fn();
-    }
-  }
-
- private:
-  std::mutex mu_;
-  std::condition_variable ready_;
-  std::deque<std::function<void()>> posted_;
-};
+using testing::Loop;
 
 TEST(JobPool, AnswersInTheOrderJobsFinishOnTheLoop) {
   Loop loop;
-  JobPool pool(2, [&](std::function<void()> fn) { loop.post(std::move(fn)); });
+  JobPool pool(2, loop.poster());
   std::promise<void> release;
   auto gate = release.get_future().share();
   std::vector<std::string> answers;
@@ -56,7 +32,7 @@ TEST(JobPool, AnswersInTheOrderJobsFinishOnTheLoop) {
 
 TEST(JobPool, AFailingJobAnswersAText) {
   Loop loop;
-  JobPool pool(1, [&](std::function<void()> fn) { loop.post(std::move(fn)); });
+  JobPool pool(1, loop.poster());
   std::string error;
   pool.run("get_gameplay_snapshot", []() -> JobResult { throw std::runtime_error("disk on fire"); },
            [&](JobResult r) { error = r.error(); });
