@@ -7,6 +7,7 @@
 
 #include "gameplay/archive_import.h"
 #include "gameplay/ingest_test_util.h"
+#include "gameplay/status.h"
 #include "gameplay/tracker_commands.h"
 
 namespace keldra {
@@ -99,6 +100,16 @@ TEST(Tracker, FirstPassFollowsTheLogAndImportsOneArchive) {
   EXPECT_TRUE(t.indexing);
   EXPECT_EQ(t.indexed_sessions, 2u);  // the live session and one archive
   EXPECT_EQ(f.app->payloads(), std::vector<std::string>{"2"});
+  // what the page sees while archives are indexed
+  GameplayStatus status = read_gameplay_status(*f.state.tracker);
+  EXPECT_TRUE(status.available && status.monitoring && status.indexing);
+  EXPECT_EQ(status.log_path, f.install.live.string());
+  EXPECT_EQ(status.channel, "LIVE");
+  EXPECT_EQ(status.current_session_id, t.current_session_id);
+  EXPECT_EQ(status.indexed_sessions, 2u);
+  EXPECT_EQ(status.queued_backups, 1u);
+  EXPECT_EQ(status.last_event_at, "2025-07-11T19:00:02.000Z");
+  EXPECT_FALSE(status.last_error);
 
   f.now += 100ms;  // the last import of a run is announced even within 3 s
   EXPECT_EQ(f.tracker.pass(), 1000ms);
@@ -108,6 +119,17 @@ TEST(Tracker, FirstPassFollowsTheLogAndImportsOneArchive) {
   EXPECT_FALSE(t.indexing);
   EXPECT_EQ(t.indexed_sessions, 3u);
   EXPECT_EQ(f.events(), 2 + 2 + 3);
+
+  // after an error: the log turns into something that cannot be read
+  fs::remove(f.install.live);
+  fs::create_directory(f.install.live);
+  f.now += 1s;
+  f.tracker.pass();
+  status = read_gameplay_status(*f.state.tracker);
+  EXPECT_TRUE(status.available);  // the path exists, as a folder
+  EXPECT_FALSE(status.indexing);
+  EXPECT_EQ(status.queued_backups, 0u);
+  EXPECT_TRUE(status.last_error && !status.last_error->empty());
 }
 
 TEST(Tracker, LiveEventsAreAnnouncedAtMostEveryThreeSeconds) {
@@ -222,7 +244,7 @@ TEST(Tracker, StateStaysReadableWhileTheDatabaseIsLocked) {
   std::this_thread::sleep_for(300ms);
   for (int i = 0; i < 20; ++i) {
     const auto start = Clock::now();
-    EXPECT_TRUE(f.state.tracker->read());
+    EXPECT_TRUE(read_gameplay_status(*f.state.tracker).monitoring);
     EXPECT_LT(Clock::now() - start, 50ms);
     std::this_thread::sleep_for(50ms);
   }
