@@ -2,36 +2,18 @@
 // and a private D-Bus session) with a fake Wine prefix, a loopback HTTPS fake
 // standing in for the trade-data API, and a fake browser for https links.
 //   node webdriver_test.mjs <keldra binary> <artifact folder>
-import { spawn, execFileSync } from 'node:child_process';
+import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import https from 'node:https';
-import net from 'node:net';
-import os from 'node:os';
 import path from 'node:path';
+import { drive, makeHome, sleep, tally } from './harness.mjs';
 
 const [app, artifacts] = process.argv.slice(2);
 fs.mkdirSync(artifacts, { recursive: true });
-const work = fs.mkdtempSync(path.join(os.tmpdir(), 'keldra-wd-'));
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-let passed = 0;
-let failed = 0;
-const check = (what, ok, detail = '') => {
-  if (ok) passed++;
-  else failed++;
-  console.log(`${ok ? 'ok' : 'FAILED'}: ${what}${ok || !detail ? '' : ` (${detail})`}`);
-};
-const children = [];
-const cleanup = () => {
-  for (const c of children) c.kill('SIGKILL');
-  fs.rmSync(work, { recursive: true, force: true });
-};
-
-// --- the user's folders, a Wine prefix with a running game's log
-const dirs = Object.fromEntries(['home', 'data', 'config', 'cache', 'run'].map((d) => [d, path.join(work, d)]));
-for (const d of Object.values(dirs)) fs.mkdirSync(d, { recursive: true, mode: 0o700 });
-const live = path.join(dirs.home, 'Games/star-citizen/drive_c/Program Files/Roberts Space Industries/StarCitizen/LIVE');
-fs.mkdirSync(path.join(live, 'logbackups'), { recursive: true });
-const gameLog = path.join(live, 'Game.log');
+const t = tally();
+const check = t.check;
+const home = makeHome('keldra-wd-');
+const { work, dirs, gameLog } = home;
 const line = (n, text) => `<2025-07-11T19:40:${String(n % 60).padStart(2, '0')}.000Z> [Notice] <SystemProbe> ${text}\n`;
 fs.writeFileSync(gameLog, line(1, 'first event') + line(2, 'second event'));
 
@@ -64,53 +46,16 @@ const fake = https.createServer({ key: fs.readFileSync(key), cert: fs.readFileSy
 });
 await new Promise((r) => fake.listen(0, '127.0.0.1', r));
 
-const freePort = () => new Promise((resolve) => {
-  const s = net.createServer().listen(0, '127.0.0.1', () => {
-    const { port } = s.address();
-    s.close(() => resolve(port));
-  });
-});
-
 const env = {
-  ...process.env,
-  HOME: dirs.home, XDG_DATA_HOME: dirs.data, XDG_CONFIG_HOME: dirs.config, XDG_CACHE_HOME: dirs.cache,
-  XDG_RUNTIME_DIR: dirs.run, NO_AT_BRIDGE: '1',
+  ...home.env,
   KELDRA_TEST_CA: cert,
   KELDRA_TEST_CONNECT_TO: `api.uexcorp.space:443:127.0.0.1:${fake.address().port}`,
 };
 
-const port = await freePort();
-const driver = spawn('WebKitWebDriver', [`--port=${port}`], { env, stdio: 'ignore' });
-children.push(driver);
-const base = `http://127.0.0.1:${port}`;
-const wd = async (method, url, body, ms = 30000) => {
-  const r = await fetch(base + url, {
-    method, headers: { 'content-type': 'application/json' }, body: body ? JSON.stringify(body) : undefined,
-    signal: AbortSignal.timeout(ms),
-  });
-  const json = await r.json();
-  if (!r.ok) throw new Error(`${method} ${url}: ${JSON.stringify(json)}`);
-  return json.value;
-};
-
+let program;
 try {
-  for (let i = 0; i < 100; i++) {
-    try { if ((await wd('GET', '/status', undefined, 1000)).ready) break; } catch { await sleep(100); }
-  }
-  const session = await wd('POST', '/session', {
-    capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': { binary: app, args: ['--automation'] } } },
-  });
-  const sid = session.sessionId;
-  const exec = (script, args = []) => wd('POST', `/session/${sid}/execute/async`, { script, args });
-  // Runs a bridge call in the page: {ok, value} or {ok: false, error}.
-  const invoke = (cmd, args = {}) => exec(
-    `const done = arguments[arguments.length - 1];
-     window.__KELDRA_BRIDGE__.invoke(arguments[0], arguments[1])
-       .then((value) => done({ ok: true, value }), (error) => done({ ok: false, error }));`, [cmd, args]);
-  for (let i = 0; i < 100; i++) {
-    if (await exec('arguments[0](!!window.__KELDRA_BRIDGE__)')) break;
-    await sleep(100);
-  }
+  program = await drive(app, env);
+  const { wd, sid, exec, invoke } = program;
 
   // --- the program's own commands
   const status = await invoke('get_gameplay_status');
@@ -224,14 +169,12 @@ try {
   check('"gameplay-updated" reaches a page listener', heard.some((h) => h.name === 'gameplay-updated'),
     JSON.stringify(heard));
 
-  const shot = await wd('GET', `/session/${sid}/screenshot`);
-  fs.writeFileSync(path.join(artifacts, 'webdriver.png'), Buffer.from(shot, 'base64'));
-  await wd('DELETE', `/session/${sid}`).catch(() => {});
+  await program.screenshot(path.join(artifacts, 'webdriver.png'));
 } catch (error) {
   check('the run finished', false, error.stack);
 } finally {
+  await program?.stop();
   fake.close();
-  cleanup();
+  home.remove();
 }
-console.log(`${passed} passed, ${failed} failed`);
-process.exit(failed === 0 ? 0 : 1);
+t.finish();

@@ -1,0 +1,93 @@
+// Shared by the desktop end-to-end tests: a private home for the program,
+// WebKitWebDriver driving it, and a small pass/fail tally.
+import { spawn } from 'node:child_process';
+import fs from 'node:fs';
+import net from 'node:net';
+import os from 'node:os';
+import path from 'node:path';
+
+export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+export function tally() {
+  const t = { passed: 0, failed: 0 };
+  t.check = (what, ok, detail = '') => {
+    if (ok) t.passed++;
+    else t.failed++;
+    console.log(`${ok ? 'ok' : 'FAILED'}: ${what}${ok || !detail ? '' : ` (${detail})`}`);
+  };
+  t.finish = () => {
+    console.log(`${t.passed} passed, ${t.failed} failed`);
+    process.exit(t.failed === 0 ? 0 : 1);
+  };
+  return t;
+}
+
+// A temporary home with the XDG folders and a Wine prefix holding LIVE/Game.log.
+export function makeHome(prefix) {
+  const work = fs.mkdtempSync(path.join(os.tmpdir(), prefix));
+  const dirs = Object.fromEntries(['home', 'data', 'config', 'cache', 'run'].map((d) => [d, path.join(work, d)]));
+  for (const d of Object.values(dirs)) fs.mkdirSync(d, { recursive: true, mode: 0o700 });
+  const live = path.join(dirs.home, 'Games/star-citizen/drive_c/Program Files/Roberts Space Industries/StarCitizen/LIVE');
+  fs.mkdirSync(path.join(live, 'logbackups'), { recursive: true });
+  const env = {
+    ...process.env,
+    HOME: dirs.home, XDG_DATA_HOME: dirs.data, XDG_CONFIG_HOME: dirs.config, XDG_CACHE_HOME: dirs.cache,
+    XDG_RUNTIME_DIR: dirs.run, NO_AT_BRIDGE: '1',
+  };
+  return {
+    work, dirs, env, gameLog: path.join(live, 'Game.log'),
+    database: path.join(dirs.data, 'app.keldra.Keldra', 'gameplay.sqlite3'),
+    remove: () => fs.rmSync(work, { recursive: true, force: true }),
+  };
+}
+
+const freePort = () => new Promise((resolve) => {
+  const s = net.createServer().listen(0, '127.0.0.1', () => {
+    const { port } = s.address();
+    s.close(() => resolve(port));
+  });
+});
+
+// Starts WebKitWebDriver with `env` and a session of `app`; gives the calls
+// the tests need and stop() to end both.
+export async function drive(app, env) {
+  const port = await freePort();
+  const driver = spawn('WebKitWebDriver', [`--port=${port}`], { env, stdio: 'ignore' });
+  const base = `http://127.0.0.1:${port}`;
+  const wd = async (method, url, body, ms = 30000) => {
+    const r = await fetch(base + url, {
+      method, headers: { 'content-type': 'application/json' }, body: body ? JSON.stringify(body) : undefined,
+      signal: AbortSignal.timeout(ms),
+    });
+    const json = await r.json();
+    if (!r.ok) throw new Error(`${method} ${url}: ${JSON.stringify(json)}`);
+    return json.value;
+  };
+  for (let i = 0; i < 100; i++) {
+    try { if ((await wd('GET', '/status', undefined, 1000)).ready) break; } catch { await sleep(100); }
+  }
+  // a program that does not allow automation never answers: the time limit ends it
+  const session = await wd('POST', '/session', {
+    capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': { binary: app, args: ['--automation'] } } },
+  });
+  const sid = session.sessionId;
+  const exec = (script, args = []) => wd('POST', `/session/${sid}/execute/async`, { script, args });
+  const invoke = (cmd, args = {}) => exec(
+    `const done = arguments[arguments.length - 1];
+     window.__KELDRA_BRIDGE__.invoke(arguments[0], arguments[1])
+       .then((value) => done({ ok: true, value }), (error) => done({ ok: false, error }));`, [cmd, args]);
+  for (let i = 0; i < 100; i++) {
+    if (await exec('arguments[0](!!window.__KELDRA_BRIDGE__)')) break;
+    await sleep(100);
+  }
+  return {
+    wd, sid, exec, invoke,
+    element: async (using, value) => Object.values(await wd('POST', `/session/${sid}/element`, { using, value }))[0],
+    click: (id) => wd('POST', `/session/${sid}/element/${id}/click`, {}),
+    screenshot: async (file) => fs.writeFileSync(file, Buffer.from(await wd('GET', `/session/${sid}/screenshot`), 'base64')),
+    stop: async () => {
+      await wd('DELETE', `/session/${sid}`, undefined, 5000).catch(() => {});
+      driver.kill('SIGKILL');
+    },
+  };
+}
