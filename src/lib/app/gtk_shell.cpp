@@ -150,6 +150,10 @@ GtkShell::GtkShell(config::ApplicationContext context, std::vector<std::string> 
   token_ = new_bridge_token();
   jobs_ = std::make_unique<JobPool>(4, post_to_loop());
   const std::string program = resolve_program_path();
+#ifdef KELDRA_AUTOMATION
+  // Test builds only: releases signed with a key made by the test.
+  if (const char* key = std::getenv("KELDRA_TEST_UPDATER_PUBKEY")) context_.config.updater.pubkey = key;
+#endif
   plugins_ = std::make_unique<PluginHost>(PluginEnvironment{context_, program});
   add_net_plugins(*plugins_, NetPluginEnvironment{
       context_, program, args_, http_options(), post_to_loop(), *jobs_,
