@@ -170,6 +170,14 @@ try {
     JSON.stringify(heard));
 
   await program.screenshot(path.join(artifacts, 'webdriver.png'));
+
+  // --- web storage written just before the program ends is there at the next start
+  await exec("localStorage.setItem('keldra:exit-check', 'kept'); arguments[0](true);");
+  await program.stop();
+  await sleep(500);
+  program = await drive(app, env);
+  const kept = await program.exec("arguments[0](localStorage.getItem('keldra:exit-check'));");
+  check('web storage outlives the end of the program', kept === 'kept', String(kept));
 } catch (error) {
   check('the run finished', false, error.stack);
 } finally {
