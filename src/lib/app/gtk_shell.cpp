@@ -430,11 +430,11 @@ void GtkShell::start_tracker(const GameplayState& state) {
   start_tracker_thread(std::shared_ptr<const AppHandle>(std::shared_ptr<void>(), &handle_), state);
 }
 
-Status GtkShell::build_tray(const TraySpec& spec) {
+Status GtkShell::build_tray(const TraySettings& settings) {
   platform::TrayHandlers handlers{
       [this](const std::string& id) { handle_tray_menu_event(*this, id); },
       [this](const TrayIconEvent& event) { handle_tray_icon_event(*this, event); }};
-  auto tray = platform::create_tray(context_.config.identifier, spec, std::move(handlers));
+  auto tray = platform::create_tray(context_.config.identifier, settings, std::move(handlers));
   if (!tray) return Error{tray.error()};
   tray_ = std::move(*tray);
   return {};

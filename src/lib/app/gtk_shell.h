@@ -52,7 +52,7 @@ class GtkShell : public AppShell {
   const AppHandle& app_handle() override { return handle_; }
   void start_tracker(const GameplayState& state) override;
   void manage(GameplayState state) override { gameplay_ = std::move(state); }
-  Status build_tray(const TraySpec& spec) override;
+  Status build_tray(const TraySettings& settings) override;
   std::vector<std::uint8_t> default_window_icon() override;
   const std::vector<std::string>& args() override { return args_; }
 

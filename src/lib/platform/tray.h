@@ -17,7 +17,7 @@ struct TrayMenuItem {
   std::string text;
 };
 
-struct TraySpec {
+struct TraySettings {
   std::string id;
   std::string tooltip;
   std::vector<std::uint8_t> icon_rgba;  // 32 x 32 RGBA, empty for no icon
@@ -45,7 +45,7 @@ class Tray {
 // the session bus, registered with the tray host whenever one appears). No
 // session bus or no tray host is not an error: the icon is just not shown.
 // Handlers run on the main loop. Call on the main loop thread.
-Result<std::unique_ptr<Tray>> create_tray(std::string_view app_id, const TraySpec& spec,
+Result<std::unique_ptr<Tray>> create_tray(std::string_view app_id, const TraySettings& settings,
                                           TrayHandlers handlers);
 
 }  // namespace keldra::platform

@@ -43,8 +43,8 @@ constexpr const char* kIntrospection = R"xml(
 
 class SniTray : public Tray {
  public:
-  SniTray(std::string app_id, TraySpec spec, TrayHandlers handlers)
-      : app_id_(std::move(app_id)), spec_(std::move(spec)), handlers_(std::move(handlers)) {}
+  SniTray(std::string app_id, TraySettings settings, TrayHandlers handlers)
+      : app_id_(std::move(app_id)), settings_(std::move(settings)), handlers_(std::move(handlers)) {}
 
   ~SniTray() override {
     if (watch_) g_bus_unwatch_name(watch_);
@@ -89,7 +89,7 @@ class SniTray : public Tray {
   void build_menu() {
     menu_ = dbusmenu_server_new(kMenuPath);
     DbusmenuMenuitem* root = dbusmenu_menuitem_new();
-    for (const TrayMenuItem& item : spec_.menu) {
+    for (const TrayMenuItem& item : settings_.menu) {
       DbusmenuMenuitem* entry = dbusmenu_menuitem_new();
       dbusmenu_menuitem_property_set(entry, DBUSMENU_MENUITEM_PROP_LABEL, item.text.c_str());
       dbusmenu_menuitem_property_set_bool(entry, DBUSMENU_MENUITEM_PROP_ENABLED, TRUE);
@@ -106,14 +106,14 @@ class SniTray : public Tray {
   GVariant* pixmaps() const {
     GVariantBuilder list;
     g_variant_builder_init(&list, G_VARIANT_TYPE("a(iiay)"));
-    if (spec_.icon_rgba.size() == 32 * 32 * 4) {
+    if (settings_.icon_rgba.size() == 32 * 32 * 4) {
       // the protocol wants ARGB32 in network byte order
-      std::vector<std::uint8_t> argb(spec_.icon_rgba.size());
+      std::vector<std::uint8_t> argb(settings_.icon_rgba.size());
       for (std::size_t i = 0; i < argb.size(); i += 4) {
-        argb[i] = spec_.icon_rgba[i + 3];
-        argb[i + 1] = spec_.icon_rgba[i];
-        argb[i + 2] = spec_.icon_rgba[i + 1];
-        argb[i + 3] = spec_.icon_rgba[i + 2];
+        argb[i] = settings_.icon_rgba[i + 3];
+        argb[i + 1] = settings_.icon_rgba[i];
+        argb[i + 2] = settings_.icon_rgba[i + 1];
+        argb[i + 3] = settings_.icon_rgba[i + 2];
       }
       GVariant* bytes = g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, argb.data(), argb.size(), 1);
       g_variant_builder_add(&list, "(ii@ay)", 32, 32, bytes);
@@ -129,13 +129,13 @@ class SniTray : public Tray {
     const std::string p = name;
     if (p == "Category") return g_variant_new_string("ApplicationStatus");
     if (p == "Id") return g_variant_new_string(self->app_id_.c_str());
-    if (p == "Title") return g_variant_new_string(self->spec_.tooltip.c_str());
+    if (p == "Title") return g_variant_new_string(self->settings_.tooltip.c_str());
     if (p == "Status") return g_variant_new_string("Active");
     if (p == "WindowId") return g_variant_new_int32(0);
     if (p == "IconPixmap") return self->pixmaps();
     if (p == "OverlayIconPixmap" || p == "AttentionIconPixmap") return empty_pixmaps();
     if (p == "ToolTip")
-      return g_variant_new("(s@a(iiay)ss)", "", empty_pixmaps(), self->spec_.tooltip.c_str(), "");
+      return g_variant_new("(s@a(iiay)ss)", "", empty_pixmaps(), self->settings_.tooltip.c_str(), "");
     if (p == "ItemIsMenu") return g_variant_new_boolean(FALSE);
     if (p == "Menu") return g_variant_new_object_path(kMenuPath);
     return g_variant_new_string("");  // the remaining icon and movie names
@@ -171,7 +171,7 @@ class SniTray : public Tray {
   }
 
   std::string app_id_;
-  TraySpec spec_;
+  TraySettings settings_;
   TrayHandlers handlers_;
   GDBusConnection* bus_ = nullptr;
   GDBusNodeInfo* info_ = nullptr;
@@ -184,9 +184,9 @@ class SniTray : public Tray {
 
 }  // namespace
 
-Result<std::unique_ptr<Tray>> create_tray(std::string_view app_id, const TraySpec& spec,
+Result<std::unique_ptr<Tray>> create_tray(std::string_view app_id, const TraySettings& settings,
                                           TrayHandlers handlers) {
-  auto tray = std::make_unique<SniTray>(std::string(app_id), spec, std::move(handlers));
+  auto tray = std::make_unique<SniTray>(std::string(app_id), settings, std::move(handlers));
   if (auto started = tray->start(); !started) return Error{started.error()};
   return std::unique_ptr<Tray>(std::move(tray));
 }

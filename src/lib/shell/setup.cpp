@@ -8,7 +8,7 @@ Status setup_app(AppShell& app) {
   if (!store) return Error{store.error()};
   app.manage(*store);
 
-  TraySpec tray{"main-tray",
+  TraySettings tray{"main-tray",
                 "Keldra",
                 app.default_window_icon(),
                 {{"open", "Open Keldra"}, {"refresh", "Refresh now"}, {"quit", "Quit"}},

@@ -41,7 +41,7 @@ class FakeShell : public AppShell {
   Folder handle;
   int trackers_started = 0;
   std::optional<GameplayState> managed;
-  std::optional<TraySpec> tray;
+  std::optional<TraySettings> tray;
   std::vector<std::string> argv{"/usr/bin/keldra"};
 
   DesktopState& desktop_state() override { return state; }
@@ -54,8 +54,8 @@ class FakeShell : public AppShell {
   const AppHandle& app_handle() override { return handle; }
   void start_tracker(const GameplayState&) override { ++trackers_started; }
   void manage(GameplayState s) override { managed = std::move(s); }
-  Status build_tray(const TraySpec& spec) override {
-    tray = spec;
+  Status build_tray(const TraySettings& settings) override {
+    tray = settings;
     return {};
   }
   std::vector<std::uint8_t> default_window_icon() override { return std::vector<std::uint8_t>(4096, 7); }

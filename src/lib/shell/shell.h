@@ -19,7 +19,7 @@ namespace keldra {
 
 using platform::TrayIconEvent;
 using platform::TrayMenuItem;
-using platform::TraySpec;
+using platform::TraySettings;
 
 // The shell's own state. Touched only on the event-loop thread.
 struct DesktopState {
@@ -56,7 +56,7 @@ class AppShell {
   // Starts the tracker thread for a freshly opened store.
   virtual void start_tracker(const GameplayState& state) = 0;
   virtual void manage(GameplayState state) = 0;
-  virtual Status build_tray(const TraySpec& spec) = 0;
+  virtual Status build_tray(const TraySettings& settings) = 0;
   // The default window icon (32 x 32 RGBA), empty when there is none.
   virtual std::vector<std::uint8_t> default_window_icon() = 0;
   // The process's argument list, the program path included.
