@@ -8,7 +8,6 @@
 #include "gameplay/tracker.h"
 #include "lib/app/bridge.h"
 #include "lib/app/net_plugins.h"
-#include "lib/assets/asset_handler.h"
 #include "lib/platform/data_folder.h"
 #include "lib/platform/install_roots.h"
 #include "lib/shell/setup.h"
@@ -18,78 +17,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kScheme = "keldra";
-constexpr const char* kOrigin = "keldra://localhost/";
-
 GtkShell* g_shell = nullptr;
 
-fs::path cache_folder(const std::string& app_id) {
-  const char* xdg = std::getenv("XDG_CACHE_HOME");
-  if (xdg && xdg[0] == '/') return fs::path(xdg) / app_id;
-  const char* home = std::getenv("HOME");
-  return fs::path(home ? home : "/tmp") / ".cache" / app_id;
-}
 
-void serve_scheme(WebKitURISchemeRequest* request, gpointer table_ptr) {
-  const auto* table = static_cast<const assets::AssetTable*>(table_ptr);
-  const std::string uri = webkit_uri_scheme_request_get_uri(request);
-  const char* path = webkit_uri_scheme_request_get_path(request);
-  assets::AssetResponse answer;
-  if (uri.rfind(kOrigin, 0) == 0 && path) {
-    answer = assets::serve_asset(*table, path);
-  } else {
-    answer = {404, "text/plain", "Not found"};
-  }
-  GBytes* bytes = g_bytes_new(answer.body.data(), answer.body.size());
-  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-  WebKitURISchemeResponse* response =
-      webkit_uri_scheme_response_new(stream, static_cast<gint64>(answer.body.size()));
-  webkit_uri_scheme_response_set_status(response, answer.status, nullptr);
-  webkit_uri_scheme_response_set_content_type(response, answer.mime_type.c_str());
-  webkit_uri_scheme_request_finish_with_response(request, response);
-  g_object_unref(response);
-  g_object_unref(stream);
-  g_bytes_unref(bytes);
-}
-
-bool has_scheme(std::string_view uri, std::string_view scheme) {
-  return uri.size() > scheme.size() && uri.substr(0, scheme.size()) == scheme &&
-         uri[scheme.size()] == ':';
-}
-
-// No second web view opens, and no frame loads from a scheme the page has no
-// use for (javascript:, data:, file:, ...). Frames may show outside https
-// pages (embedded videos); the main frame never leaves the page's origin: its
-// outside addresses go to the link opener instead.
-gboolean decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
-                       gpointer shell_ptr) {
-  if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
-    webkit_policy_decision_ignore(decision);
-    return TRUE;
-  }
-  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
-    auto* nav = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
-    WebKitURIRequest* req =
-        webkit_navigation_action_get_request(webkit_navigation_policy_decision_get_navigation_action(nav));
-    const std::string uri = webkit_uri_request_get_uri(req) ? webkit_uri_request_get_uri(req) : "";
-    const bool allowed = uri.rfind(kOrigin, 0) == 0 || has_scheme(uri, "https") ||
-                         has_scheme(uri, "http") || has_scheme(uri, "about") || has_scheme(uri, "blob");
-    if (allowed) return FALSE;
-    webkit_policy_decision_ignore(decision);
-    return TRUE;
-  }
-  auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
-  if (!webkit_response_policy_decision_is_main_frame_main_resource(response)) return FALSE;
-  const char* raw = webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(response));
-  const std::string uri = raw ? raw : "";
-  if (uri.rfind(kOrigin, 0) == 0) return FALSE;
-  webkit_policy_decision_ignore(decision);
-  if (has_scheme(uri, "https") || has_scheme(uri, "http"))
-    static_cast<GtkShell*>(shell_ptr)->open_outside(uri);
-  return TRUE;
-}
-
-GtkWidget* refuse_new_view(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
 
 }  // namespace
 
@@ -211,142 +141,12 @@ void GtkShell::listen_for_second_starts() {
       this);
 }
 
-bool GtkShell::automation_requested() const {
-#ifdef KELDRA_AUTOMATION
-  for (const std::string& arg : args_)
-    if (arg == "--automation") return true;
-#endif
-  return false;
-}
-
-WebKitUserContentManager* GtkShell::content_manager() {
-  WebKitUserContentManager* manager = webkit_user_content_manager_new();
-  const std::string script = bridge_script(token_);
-  const char* only_our_page[] = {"keldra://localhost/*", nullptr};
-  WebKitUserScript* user_script = webkit_user_script_new(
-      script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
-      only_our_page, nullptr);
-  webkit_user_content_manager_add_script(manager, user_script);
-  webkit_user_script_unref(user_script);
-  webkit_user_content_manager_register_script_message_handler_with_reply(manager, "keldra", nullptr);
-  g_signal_connect(manager, "script-message-with-reply-received::keldra",
-                   G_CALLBACK(&GtkShell::on_script_message), this);
-  return manager;
-}
-
-gboolean GtkShell::on_script_message(WebKitUserContentManager*, JSCValue* value,
-                                     WebKitScriptMessageReply* reply, gpointer self_ptr) {
-  auto* self = static_cast<GtkShell*>(self_ptr);
-  gchar* text = jsc_value_to_json(value, 0);
-  const std::string message = text ? text : "null";
-  g_free(text);
-  // Answered exactly once, on this thread, whenever the call finishes.
-  struct Pending {
-    Pending(WebKitScriptMessageReply* r, JSCContext* c)
-        : reply(webkit_script_message_reply_ref(r)), js(JSC_CONTEXT(g_object_ref(c))) {}
-    ~Pending() {
-      webkit_script_message_reply_unref(reply);
-      g_object_unref(js);
-    }
-    WebKitScriptMessageReply* reply;
-    JSCContext* js;
-    bool answered = false;
-  };
-  auto pending = std::make_shared<Pending>(reply, jsc_value_get_context(value));
-  Responder respond = [pending](Result<std::string> answer) {
-    if (std::exchange(pending->answered, true)) return;
-    const std::string envelope = bridge_reply(answer);
-    JSCValue* v = jsc_value_new_from_json(pending->js, envelope.c_str());
-    webkit_script_message_reply_return_value(pending->reply, v);
-    g_object_unref(v);
-  };
-  try {
-    self->on_page_message(message, respond);
-  } catch (const std::exception& e) {
-    respond(Error{e.what()});
-  } catch (...) {
-    respond(Error{"The command failed."});
-  }
-  return TRUE;
-}
-
-void GtkShell::on_page_message(const std::string& message_json, Responder respond) {
-  const auto message = nlohmann::json::parse(message_json, nullptr, false);
-  const char* uri = view_ ? webkit_web_view_get_uri(view_) : nullptr;
-  auto call = check_bridge_message(message, token_, uri ? uri : "");
-  if (!call) {
-    respond(Error{call.error()});
-    return;
-  }
-  if (config::is_plugin_command(call->command)) {
-    plugins_->call(call->command, call->args, std::move(respond));
-    return;
-  }
-  DispatchContext context{state_, gameplay_, [] { return platform::game_install_roots(); }, *jobs_};
-  if (!dispatch_command(call->command, call->args, respond, context))
-    respond(Error{"command " + call->command + " not found"});
-}
-
 Status GtkShell::create_main_window() {
   const config::WindowConfig* wc = config::find_window(context_.config, "main");
   if (!wc) return Error{"the configuration has no window \"main\""};
-  const std::string& app_id = context_.config.identifier;
 
-  auto data = handle_.data_folder();
-  if (!data) return Error{data.error()};
-  const std::string data_dir = (*data / "webview").string();
-  const std::string cache_dir = (cache_folder(app_id) / "webview").string();
-  WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
-      "base-data-directory", data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr);
-  WebKitWebContext* web = webkit_web_context_new_with_website_data_manager(manager);
-  g_object_unref(manager);
-  webkit_web_context_register_uri_scheme(web, kScheme, &serve_scheme, &context_.assets, nullptr);
-  WebKitSecurityManager* security = webkit_web_context_get_security_manager(web);
-  webkit_security_manager_register_uri_scheme_as_secure(security, kScheme);
-  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kScheme);
-
-  const bool automation = automation_requested();
-#ifdef KELDRA_AUTOMATION
-  if (automation) {
-    // Test builds only: WebKitWebDriver drives this one view.
-    webkit_web_context_set_automation_allowed(web, TRUE);
-    g_signal_connect(web, "automation-started",
-                     G_CALLBACK(+[](WebKitWebContext*, WebKitAutomationSession* session, gpointer self_ptr) {
-                       WebKitApplicationInfo* info = webkit_application_info_new();
-                       webkit_application_info_set_name(info, "keldra");
-                       webkit_automation_session_set_application_info(session, info);
-                       webkit_application_info_unref(info);
-                       g_signal_connect(session, "create-web-view",
-                                        G_CALLBACK(+[](WebKitAutomationSession*, gpointer p) -> WebKitWebView* {
-                                          return static_cast<GtkShell*>(p)->view_;
-                                        }),
-                                        self_ptr);
-                     }),
-                     this);
-  }
-#endif
-  view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web,
-                                       "user-content-manager", content_manager(),
-                                       "is-controlled-by-automation", automation ? TRUE : FALSE,
-                                       nullptr));
-  // WebDriver ends its session by closing the view: end the program with it.
-  g_signal_connect(view_, "close", G_CALLBACK(+[](WebKitWebView*, gpointer self_ptr) {
-                     static_cast<GtkShell*>(self_ptr)->exit(0);
-                   }),
-                   this);
-  g_object_unref(web);
-  WebKitSettings* settings = webkit_web_view_get_settings(view_);
-  webkit_settings_set_enable_javascript(settings, !wc->javascript_disabled);
-  webkit_settings_set_enable_developer_extras(settings, FALSE);
-  g_signal_connect(view_, "decide-policy", G_CALLBACK(decide_policy), this);
-  g_signal_connect(view_, "create", G_CALLBACK(refuse_new_view), nullptr);
-  // An outside address that failed to load shows no error page over ours.
-  g_signal_connect(view_, "load-failed",
-                   G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent, const char* uri, GError*, gpointer) -> gboolean {
-                     return uri && std::string(uri).rfind(kOrigin, 0) != 0;
-                   }),
-                   nullptr);
-
+  auto view = create_web_view(*wc);
+  if (!view) return Error{view.error()};
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   GtkWindow* w = GTK_WINDOW(window);
   gtk_window_set_title(w, wc->title.c_str());
@@ -380,29 +180,12 @@ Status GtkShell::create_main_window() {
                    this);
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view_));
   main_ = std::make_unique<MainWindow>(w);
-  webkit_web_view_load_uri(view_, (std::string(kOrigin) + wc->url).c_str());
+  webkit_web_view_load_uri(view_, (std::string(kPageOrigin) + wc->url).c_str());
   if (wc->visible) gtk_widget_show_all(window);
   return {};
 }
 
 Window* GtkShell::main_webview_window() { return main_.get(); }
-
-void GtkShell::open_outside(const std::string& uri) {
-  // through the link opener, so its allow-list applies
-  plugins_->call("plugin:opener|open_url", {{"url", uri}}, [](Result<std::string>) {});
-}
-
-bool GtkShell::emit(std::string_view event, const nlohmann::json& payload) {
-  if (!view_) return false;
-  const nlohmann::json message{{"event", event}, {"payload", payload}};
-  // Only the JSON writer's output goes into the script, never raw text.
-  const std::string script =
-      "window.__KELDRA_BRIDGE__&&window.__KELDRA_BRIDGE__.__emit(" +
-      message.dump(-1, ' ', true, nlohmann::json::error_handler_t::replace) + ")";
-  webkit_web_view_evaluate_javascript(view_, script.c_str(), -1, nullptr, nullptr, nullptr,
-                                      nullptr, nullptr);
-  return true;
-}
 
 void GtkShell::exit(int code) {
   tear_down();

@@ -65,6 +65,8 @@ class GtkShell : public AppShell {
   class MainWindow;
   void listen_for_second_starts();
   bool automation_requested() const;
+  // The web view of window "main": the page, its storage, its bridge.
+  Result<WebKitWebView*> create_web_view(const config::WindowConfig& window);
   static PostToLoop post_to_loop();
   static net::HttpOptions http_options();
   // Destroys the window (flushing web storage) and frees the single-instance
