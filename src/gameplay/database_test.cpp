@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "gameplay/ingest_test_util.h"
+
 #include <fstream>
 #include <stdexcept>
 
@@ -10,18 +12,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class TempDir {
- public:
-  TempDir() {
-    std::string tmpl = (fs::temp_directory_path() / "keldra-db-XXXXXX").string();
-    path_ = mkdtemp(tmpl.data());
-  }
-  ~TempDir() { fs::remove_all(path_); }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
+using testing::TempDir;
 
 class FixedFolder : public AppHandle {
  public:

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "gameplay/ingest_test_util.h"
+
 #include <fstream>
 
 namespace keldra {
@@ -10,18 +12,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-class TempDir {
- public:
-  TempDir() {
-    std::string tmpl = (fs::temp_directory_path() / "keldra-disc-XXXXXX").string();
-    path_ = mkdtemp(tmpl.data());
-  }
-  ~TempDir() { fs::remove_all(path_); }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
+using testing::TempDir;
 
 fs::path make_log(const fs::path& path, fs::file_time_type when) {
   fs::create_directories(path.parent_path());

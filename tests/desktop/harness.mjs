@@ -1,7 +1,8 @@
 // Shared by the desktop end-to-end tests: a private home for the program,
 // WebKitWebDriver driving it, and a small pass/fail tally.
-import { spawn } from 'node:child_process';
+import { execFileSync, spawn } from 'node:child_process';
 import fs from 'node:fs';
+import https from 'node:https';
 import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
@@ -90,4 +91,16 @@ export async function drive(app, env) {
       driver.kill('SIGKILL');
     },
   };
+}
+
+// A loopback HTTPS server standing in for `host`, with a certificate made for
+// it in `folder`; its `cert` is the test CA the program is told to trust.
+export async function httpsFake(host, folder, handler) {
+  const key = path.join(folder, `${host}.key`);
+  const cert = path.join(folder, `${host}.pem`);
+  execFileSync('openssl', ['req', '-x509', '-newkey', 'rsa:2048', '-nodes', '-keyout', key, '-out', cert, '-days', '2',
+    '-subj', `/CN=${host}`, '-addext', `subjectAltName=DNS:${host}`], { stdio: 'ignore' });
+  const server = https.createServer({ key: fs.readFileSync(key), cert: fs.readFileSync(cert) }, handler);
+  await new Promise((r) => server.listen(0, '127.0.0.1', r));
+  return { cert, connectTo: `${host}:443:127.0.0.1:${server.address().port}`, close: () => server.close() };
 }

@@ -7,9 +7,8 @@
 import { execFileSync } from 'node:child_process';
 import crypto from 'node:crypto';
 import fs from 'node:fs';
-import https from 'node:https';
 import path from 'node:path';
-import { drive, makeHome, sleep, tally } from './harness.mjs';
+import { drive, httpsFake, makeHome, sleep, tally } from './harness.mjs';
 
 const [app, releaseTool, probe, artifacts] = process.argv.slice(2);
 fs.mkdirSync(artifacts, { recursive: true });
@@ -41,12 +40,8 @@ fs.writeFileSync(tampered, bytes);
 execFileSync(releaseTool, ['feed', '--version', '0.99.0', '--url', 'https://releases.keldra.app/keldra-0.99.0',
   '--signature', file('artefact.minisig'), '--output', file('latest.json')]);
 
-const key = file('fake.key');
-const cert = file('fake.pem');
-execFileSync('openssl', ['req', '-x509', '-newkey', 'rsa:2048', '-nodes', '-keyout', key, '-out', cert, '-days', '2',
-  '-subj', '/CN=releases.keldra.app', '-addext', 'subjectAltName=DNS:releases.keldra.app'], { stdio: 'ignore' });
 let serveTampered = true;
-const fake = https.createServer({ key: fs.readFileSync(key), cert: fs.readFileSync(cert) }, (req, res) => {
+const fake = await httpsFake('releases.keldra.app', work, (req, res) => {
   if (req.url === '/latest.json') {
     res.writeHead(200, { 'content-type': 'application/json' });
     res.end(fs.readFileSync(file('latest.json')));
@@ -58,11 +53,10 @@ const fake = https.createServer({ key: fs.readFileSync(key), cert: fs.readFileSy
     res.end();
   }
 });
-await new Promise((r) => fake.listen(0, '127.0.0.1', r));
 const env = {
   ...home.env,
-  KELDRA_TEST_CA: cert,
-  KELDRA_TEST_CONNECT_TO: `releases.keldra.app:443:127.0.0.1:${fake.address().port}`,
+  KELDRA_TEST_CA: fake.cert,
+  KELDRA_TEST_CONNECT_TO: fake.connectTo,
   KELDRA_TEST_UPDATER_PUBKEY: pubkey,
 };
 

@@ -4,9 +4,8 @@
 //   node webdriver_test.mjs <keldra binary> <artifact folder>
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
-import https from 'node:https';
 import path from 'node:path';
-import { drive, makeHome, sleep, tally } from './harness.mjs';
+import { drive, httpsFake, makeHome, sleep, tally } from './harness.mjs';
 
 const [app, artifacts] = process.argv.slice(2);
 fs.mkdirSync(artifacts, { recursive: true });
@@ -29,12 +28,8 @@ fs.writeFileSync(path.join(dirs.config, 'mimeapps.list'),
 const openedUrls = () => (fs.existsSync(opened) ? fs.readFileSync(opened, 'utf8').split('\n').filter(Boolean) : []);
 
 // --- a loopback HTTPS fake for the trade-data API, with a test CA
-const key = path.join(work, 'fake.key');
-const cert = path.join(work, 'fake.pem');
-execFileSync('openssl', ['req', '-x509', '-newkey', 'rsa:2048', '-nodes', '-keyout', key, '-out', cert, '-days', '2',
-  '-subj', '/CN=api.uexcorp.space', '-addext', 'subjectAltName=DNS:api.uexcorp.space'], { stdio: 'ignore' });
 const requests = [];
-const fake = https.createServer({ key: fs.readFileSync(key), cert: fs.readFileSync(cert) }, (req, res) => {
+const fake = await httpsFake('api.uexcorp.space', work, (req, res) => {
   requests.push(req.url);
   if (req.url.startsWith('/2.0/')) {
     res.writeHead(200, { 'content-type': 'application/json' });
@@ -44,12 +39,11 @@ const fake = https.createServer({ key: fs.readFileSync(key), cert: fs.readFileSy
     res.end();
   }
 });
-await new Promise((r) => fake.listen(0, '127.0.0.1', r));
 
 const env = {
   ...home.env,
-  KELDRA_TEST_CA: cert,
-  KELDRA_TEST_CONNECT_TO: `api.uexcorp.space:443:127.0.0.1:${fake.address().port}`,
+  KELDRA_TEST_CA: fake.cert,
+  KELDRA_TEST_CONNECT_TO: fake.connectTo,
 };
 
 let program;
