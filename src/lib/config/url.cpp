@@ -13,24 +13,24 @@ Error failure(std::string_view why) { return Error{std::string(why)}; }
 
 // The characters a browser percent-encodes in each part (WHATWG URL's sets,
 // less what is refused outright); bytes >= 0x80 are always encoded.
-enum class Part { kPath, kQuery, kFragment };
+enum class Component { kPath, kQuery, kFragment };
 
-bool needs_encoding(unsigned char c, Part part) {
+bool needs_encoding(unsigned char c, Component component) {
   if (c >= 0x80 || c == ' ' || c == '"' || c == '<' || c == '>') return true;
-  switch (part) {
-    case Part::kPath: return c == '`' || c == '{' || c == '}';
-    case Part::kQuery: return c == '\'';
-    case Part::kFragment: return c == '`';
+  switch (component) {
+    case Component::kPath: return c == '`' || c == '{' || c == '}';
+    case Component::kQuery: return c == '\'';
+    case Component::kFragment: return c == '`';
   }
   return false;
 }
 
-std::string encode(std::string_view text, Part part) {
+std::string encode(std::string_view text, Component component) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out;
   out.reserve(text.size());
   for (unsigned char c : text) {
-    if (needs_encoding(c, part)) {
+    if (needs_encoding(c, component)) {
       out += '%';
       out += kHex[c >> 4];
       out += kHex[c & 15];
@@ -147,12 +147,12 @@ Result<Url> parse_url(std::string_view text) {
   // The query and fragment come off first: only they may hold a backslash.
   const size_t hash = rest.find('#');
   if (hash != std::string_view::npos) {
-    url.fragment = encode(rest.substr(hash + 1), Part::kFragment);
+    url.fragment = encode(rest.substr(hash + 1), Component::kFragment);
     rest = rest.substr(0, hash);
   }
   const size_t question = rest.find('?');
   if (question != std::string_view::npos) {
-    url.query = encode(rest.substr(question + 1), Part::kQuery);
+    url.query = encode(rest.substr(question + 1), Component::kQuery);
     rest = rest.substr(0, question);
   }
   if (rest.find('\\') != std::string_view::npos) return failure("the address has a backslash");
@@ -173,7 +173,7 @@ Result<Url> parse_url(std::string_view text) {
     if (!port) return Error{port.error()};
     url.port = *port;
   }
-  url.path = encode(resolve_dot_segments(path), Part::kPath);
+  url.path = encode(resolve_dot_segments(path), Component::kPath);
   return url;
 }
 
