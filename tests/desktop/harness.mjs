@@ -102,5 +102,10 @@ export async function httpsFake(host, folder, handler) {
     '-subj', `/CN=${host}`, '-addext', `subjectAltName=DNS:${host}`], { stdio: 'ignore' });
   const server = https.createServer({ key: fs.readFileSync(key), cert: fs.readFileSync(cert) }, handler);
   await new Promise((r) => server.listen(0, '127.0.0.1', r));
-  return { cert, connectTo: `${host}:443:127.0.0.1:${server.address().port}`, close: () => server.close() };
+  const connectTo = `${host}:443:127.0.0.1:${server.address().port}`;
+  return {
+    cert, connectTo, close: () => server.close(),
+    // The program's environment with this fake trusted and in the host's place (test builds only).
+    env: (base) => ({ ...base, KELDRA_TEST_CA: cert, KELDRA_TEST_CONNECT_TO: connectTo }),
+  };
 }

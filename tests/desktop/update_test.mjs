@@ -53,12 +53,7 @@ const fake = await httpsFake('releases.keldra.app', work, (req, res) => {
     res.end();
   }
 });
-const env = {
-  ...home.env,
-  KELDRA_TEST_CA: fake.cert,
-  KELDRA_TEST_CONNECT_TO: fake.connectTo,
-  KELDRA_TEST_UPDATER_PUBKEY: pubkey,
-};
+const env = { ...fake.env(home.env), KELDRA_TEST_UPDATER_PUBKEY: pubkey };
 
 const pidsOf = () => {
   try {

@@ -40,11 +40,7 @@ const fake = await httpsFake('api.uexcorp.space', work, (req, res) => {
   }
 });
 
-const env = {
-  ...home.env,
-  KELDRA_TEST_CA: fake.cert,
-  KELDRA_TEST_CONNECT_TO: fake.connectTo,
-};
+const env = fake.env(home.env);
 
 let program;
 try {
