@@ -44,8 +44,13 @@ export default defineConfig({
   },
   test: {
     environment: 'jsdom',
-    include: ['frame/**/*.test.{ts,tsx}', 'live-sessions/**/*.test.{ts,tsx}', 'test/*.test.ts'],
+    // Every folder's tests run without naming the folder here; the browser
+    // tests have their own config.
+    include: ['*/**/*.test.{ts,tsx}'],
+    exclude: ['node_modules/**', 'dist/**', 'test/browser/**'],
     restoreMocks: true,
     setupFiles: ['test/setup.ts'],
+    // Run by hand: `npx vitest bench --run`.
+    benchmark: { include: ['bench/**/*.bench.{ts,tsx}'] },
   },
 });

@@ -1,5 +1,6 @@
-import { useEffect, useId, useRef, type ReactNode } from 'react';
-import { Bell, Clock, Download, Power, RefreshCw, Settings, X, type LucideIcon } from 'lucide-react';
+import { useId, type ReactNode } from 'react';
+import { Bell, Clock, Download, Power, RefreshCw, Settings, type LucideIcon } from 'lucide-react';
+import { DialogFrame, type DialogClasses } from './DialogFrame';
 import { downloadingLabel } from './UpdateBanner';
 import {
   contentRefreshChoices,
@@ -107,32 +108,15 @@ function UpdateCommand({ updater, onCheck, onInstall }: { updater: UpdaterState;
   }
 }
 
+const settingsDialogClasses: DialogClasses = {
+  backdrop: 'settings-backdrop',
+  dialog: 'settings-dialog',
+  header: 'settings-dialog__header',
+};
+
 // Every control takes effect at once; closing undoes nothing.
 export function SettingsDialog(props: SettingsDialogProps) {
   const { settings, updater, onClose, onUpdate } = props;
-  const titleId = useId();
-  const closeButton = useRef<HTMLButtonElement>(null);
-  const latestClose = useRef(onClose);
-  latestClose.current = onClose;
-
-  // Escape anywhere closes; focus moves to the close button and back, and the
-  // page behind does not scroll while the dialog is open.
-  useEffect(() => {
-    const previousFocus = document.activeElement instanceof HTMLElement ? document.activeElement : null;
-    const previousOverflow = document.body.style.overflow;
-    document.body.style.overflow = 'hidden';
-    closeButton.current?.focus();
-    const onKeyDown = (event: KeyboardEvent) => {
-      if (event.key === 'Escape') latestClose.current();
-    };
-    window.addEventListener('keydown', onKeyDown);
-    return () => {
-      window.removeEventListener('keydown', onKeyDown);
-      document.body.style.overflow = previousOverflow;
-      previousFocus?.focus();
-    };
-  }, []);
-
   const notificationsOff = !settings.notificationsEnabled;
   const notifyToggles: [string, keyof AppSettings][] = [
     ['New announcements', 'notifyAnnouncements'],
@@ -143,100 +127,84 @@ export function SettingsDialog(props: SettingsDialogProps) {
   ];
 
   return (
-    <div
-      className="settings-backdrop"
-      onMouseDown={(event) => {
-        if (event.target === event.currentTarget) onClose();
-      }}
+    <DialogFrame
+      caption="Application"
+      title={
+        <>
+          <Settings size={22} aria-hidden />
+          Settings
+        </>
+      }
+      closeLabel="Close settings"
+      onClose={onClose}
+      classes={settingsDialogClasses}
     >
-      <div className="settings-dialog" role="dialog" aria-modal="true" aria-labelledby={titleId}>
-        <header className="settings-dialog__header">
-          <div>
-            <p className="eyebrow">Application</p>
-            <h2 id={titleId}>
-              <Settings size={22} aria-hidden />
-              Settings
-            </h2>
-          </div>
-          <button
-            ref={closeButton}
-            type="button"
-            className="icon-button"
-            aria-label="Close settings"
-            title="Close settings"
-            onClick={onClose}
-          >
-            <X size={18} aria-hidden />
-          </button>
-        </header>
+      <Group icon={Power} title="Background">
+        <Toggle
+          label="Keep running in system tray"
+          checked={settings.keepRunningInTray}
+          onChange={(on) => onUpdate({ keepRunningInTray: on })}
+        />
+        <Toggle label="Launch at startup" checked={settings.launchAtStartup} onChange={props.onSetLaunchAtStartup} />
+      </Group>
 
-        <Group icon={Power} title="Background">
-          <Toggle
-            label="Keep running in system tray"
-            checked={settings.keepRunningInTray}
-            onChange={(on) => onUpdate({ keepRunningInTray: on })}
-          />
-          <Toggle label="Launch at startup" checked={settings.launchAtStartup} onChange={props.onSetLaunchAtStartup} />
-        </Group>
-
-        <Group icon={Bell} title="Notifications">
-          <Toggle label="System notifications" checked={settings.notificationsEnabled} onChange={props.onSetNotifications} />
-          <div className="settings-subgroup" role="group" aria-label="Notification kinds" aria-disabled={notificationsOff}>
-            {notifyToggles.map(([label, key]) => (
-              <Toggle
-                key={key}
-                label={label}
-                checked={settings[key] === true}
-                disabled={notificationsOff}
-                onChange={(on) => onUpdate({ [key]: on })}
-              />
-            ))}
-          </div>
-          <button type="button" className="settings-command" disabled={notificationsOff} onClick={props.onTestNotification}>
-            <Bell size={16} aria-hidden />
-            Send test notification
-          </button>
-          {props.notificationPermission === 'denied' && (
-            <p className="settings-error">Notification permission is blocked by the operating system.</p>
-          )}
-        </Group>
-
-        <Group icon={Clock} title="Refresh intervals">
-          <div className="settings-choices">
-            <MinutesChoice
-              label="Server status"
-              value={settings.statusRefreshMinutes}
-              choices={statusRefreshChoices}
-              onChange={(minutes) => onUpdate({ statusRefreshMinutes: minutes })}
+      <Group icon={Bell} title="Notifications">
+        <Toggle label="System notifications" checked={settings.notificationsEnabled} onChange={props.onSetNotifications} />
+        <div className="settings-subgroup" role="group" aria-label="Notification kinds" aria-disabled={notificationsOff}>
+          {notifyToggles.map(([label, key]) => (
+            <Toggle
+              key={key}
+              label={label}
+              checked={settings[key] === true}
+              disabled={notificationsOff}
+              onChange={(on) => onUpdate({ [key]: on })}
             />
-            <MinutesChoice
-              label="Announcements, patch notes, and news"
-              value={settings.contentRefreshMinutes}
-              choices={contentRefreshChoices}
-              onChange={(minutes) => onUpdate({ contentRefreshMinutes: minutes })}
-            />
-          </div>
-        </Group>
-
-        <Group icon={Download} title="Application updates">
-          <div className="settings-version">
-            <span>Installed version</span>
-            <strong>{updater.currentVersion}</strong>
-          </div>
-          {updater.status === 'available' && (
-            <p className="settings-update-note">Version {updater.availableVersion} is ready to install.</p>
-          )}
-          {updater.status === 'up-to-date' && <p className="settings-update-note">Keldra is up to date.</p>}
-          {updater.status === 'error' && updater.error && <p className="settings-error">{updater.error}</p>}
-          <UpdateCommand updater={updater} onCheck={props.onCheckForUpdates} onInstall={props.onInstallUpdate} />
-        </Group>
-
-        {props.error && (
-          <p className="settings-error settings-dialog__error" role="alert">
-            {props.error}
-          </p>
+          ))}
+        </div>
+        <button type="button" className="settings-command" disabled={notificationsOff} onClick={props.onTestNotification}>
+          <Bell size={16} aria-hidden />
+          Send test notification
+        </button>
+        {props.notificationPermission === 'denied' && (
+          <p className="settings-error">Notification permission is blocked by the operating system.</p>
         )}
-      </div>
-    </div>
+      </Group>
+
+      <Group icon={Clock} title="Refresh intervals">
+        <div className="settings-choices">
+          <MinutesChoice
+            label="Server status"
+            value={settings.statusRefreshMinutes}
+            choices={statusRefreshChoices}
+            onChange={(minutes) => onUpdate({ statusRefreshMinutes: minutes })}
+          />
+          <MinutesChoice
+            label="Announcements, patch notes, and news"
+            value={settings.contentRefreshMinutes}
+            choices={contentRefreshChoices}
+            onChange={(minutes) => onUpdate({ contentRefreshMinutes: minutes })}
+          />
+        </div>
+      </Group>
+
+      <Group icon={Download} title="Application updates">
+        <div className="settings-version">
+          <span>Installed version</span>
+          <strong>{updater.currentVersion}</strong>
+        </div>
+        {updater.status === 'available' && (
+          <p className="settings-update-note">Version {updater.availableVersion} is ready to install.</p>
+        )}
+        {updater.status === 'up-to-date' && <p className="settings-update-note">Keldra is up to date.</p>}
+        {updater.status === 'error' && updater.error && <p className="settings-error">{updater.error}</p>}
+        <UpdateCommand updater={updater} onCheck={props.onCheckForUpdates} onInstall={props.onInstallUpdate} />
+      </Group>
+
+      {props.error && (
+        <p className="settings-error settings-dialog__error" role="alert">
+          {props.error}
+        </p>
+      )}
+    </DialogFrame>
   );
 }

@@ -9,12 +9,18 @@ function asWritten(text: unknown): string {
   return typeof text === 'string' ? text : '';
 }
 
+// A formatter is made once: making one costs far more than formatting (lists
+// of thousands of rows format on every render).
+let dateTimeFormat: Intl.DateTimeFormat | undefined;
+let compactNumberFormat: Intl.NumberFormat | undefined;
+
 // Date and time of an RFC 3339 text in the user's locale.
 export function formatDateTime(text: string): string {
   const time = parseTime(text);
   if (Number.isNaN(time)) return asWritten(text);
   try {
-    return new Intl.DateTimeFormat(undefined, { dateStyle: 'medium', timeStyle: 'short' }).format(time);
+    dateTimeFormat ??= new Intl.DateTimeFormat(undefined, { dateStyle: 'medium', timeStyle: 'short' });
+    return dateTimeFormat.format(time);
   } catch {
     return asWritten(text);
   }
@@ -38,7 +44,8 @@ export function formatRelativeTime(text: string, now: number = Date.now()): stri
 // Compact notation in the user's locale, at most one fraction digit ("12.3K").
 export function formatCompactNumber(value: number): string {
   try {
-    return new Intl.NumberFormat(undefined, { notation: 'compact', maximumFractionDigits: 1 }).format(value);
+    compactNumberFormat ??= new Intl.NumberFormat(undefined, { notation: 'compact', maximumFractionDigits: 1 });
+    return compactNumberFormat.format(value);
   } catch {
     return String(value);
   }

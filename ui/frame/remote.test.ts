@@ -75,10 +75,12 @@ describe('fetchRemote', () => {
     expect(loaded.httpBridge).toBe(1);
   });
 
-  it('passes a refusal of the program on as the failure', async () => {
+  it('passes a refusal of the program on as an Error with its text', async () => {
     installBridge({});
     const { fetchRemote } = await remote();
-    await expect(fetchRemote('https://elsewhere.example/', '/api/x')).rejects.toBe('no command plugin:http|fetch');
+    const failure = await fetchRemote('https://elsewhere.example/', '/api/x').catch((error: unknown) => error);
+    expect(failure).toBeInstanceOf(Error);
+    expect((failure as Error).message).toBe('no command plugin:http|fetch');
   });
 
   it('gives bytes as they came and answers a body-less status without a body', async () => {

@@ -4,7 +4,9 @@ import { isDesktopApp } from './bridge';
 // GET of an outside address: the absolute remote address through the HTTP
 // bridge in the desktop program, the same-origin preview address (an "/api/…"
 // proxy path) in the browser preview. The status is not looked at: each client
-// checks `ok` and words its own failure.
+// checks `ok` and words its own failure. The program's refusal (a plain text:
+// an address off the allow-list, a network failure) rejects as an Error with
+// that text, so the view can show the reason.
 export async function fetchRemote(
   remoteUrl: string,
   previewUrl: string,
@@ -12,7 +14,11 @@ export async function fetchRemote(
 ): Promise<Response> {
   if (isDesktopApp()) {
     const { bridgeFetch } = await import('./httpBridge');
-    return bridgeFetch(remoteUrl, signal);
+    try {
+      return await bridgeFetch(remoteUrl, signal);
+    } catch (failure) {
+      throw typeof failure === 'string' ? new Error(failure) : failure;
+    }
   }
   return fetch(previewUrl, signal ? { signal } : undefined);
 }

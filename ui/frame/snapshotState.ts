@@ -1,6 +1,7 @@
 // The one way the page caches outside data: every cached data hook is built on
 // useSnapshotState (or usePagedSnapshotState for the paged feeds).
 import { useCallback, useEffect, useRef, useState } from 'react';
+import { errorText } from './failures';
 
 export interface SnapshotState<T> {
   // The stored snapshot at first, later the last successful fetch.
@@ -36,11 +37,6 @@ export interface PagedSnapshotSource<T, P> extends SnapshotSource<T> {
   // when the page ends the list (nothing else changes then).
   mergePage: (held: T | null, page: P) => { snapshot: T; hasMore: boolean } | null;
   loadMoreFailedText: string;
-}
-
-// The message of an Error, else the caller's fixed text.
-export function failureText(failure: unknown, fallback: string): string {
-  return failure instanceof Error && failure.message ? failure.message : fallback;
 }
 
 interface CoreState<T> {
@@ -93,7 +89,7 @@ function useSnapshotCore<T, P>(
       setState((s) => ({ ...s, snapshot, isLoading: false, error: null, usingCache: false, hasMore }));
     } catch (failure) {
       if (call !== newestCallRef.current) return;
-      const error = failureText(failure, current.refreshFailedText);
+      const error = errorText(failure, current.refreshFailedText);
       setState((s) => ({ ...s, isLoading: false, error, usingCache: s.snapshot !== null }));
     }
   }, []);
@@ -117,7 +113,7 @@ function useSnapshotCore<T, P>(
         setState((s) => ({ ...s, snapshot: merged.snapshot, hasMore: merged.hasMore, error: null, usingCache: false }));
       }
     } catch (failure) {
-      const error = failureText(failure, current.loadMoreFailedText ?? current.refreshFailedText);
+      const error = errorText(failure, current.loadMoreFailedText ?? current.refreshFailedText);
       setState((s) => ({ ...s, error }));
     } finally {
       loadingMoreRef.current = false;

@@ -3,17 +3,20 @@
 // pass on unchanged: the back end rejects with a plain text, not an Error.
 import { invoke, isDesktopApp } from '../frame/bridge';
 import type { GameplayDrilldown, GameplaySnapshot, GameplayStatus, SnapshotQuery } from './gameplayRecords';
-import { previewDrilldown, previewLogPath, previewSnapshot, previewStatus } from './previewData';
+
+// The sample history is loaded on first use, so it stays out of the desktop
+// program's start-up script.
+const preview = () => import('./previewData');
 
 export async function getGameplayStatus(): Promise<GameplayStatus> {
-  if (!isDesktopApp()) return previewStatus();
+  if (!isDesktopApp()) return (await preview()).previewStatus();
   return invoke<GameplayStatus>('get_gameplay_status', {});
 }
 
 // "all" asks for every category; a blank search asks for none; the stream
 // always starts at the newest event.
 export async function getGameplaySnapshot(query: SnapshotQuery): Promise<GameplaySnapshot> {
-  if (!isDesktopApp()) return previewSnapshot(query);
+  if (!isDesktopApp()) return (await preview()).previewSnapshot(query);
   const search = query.search.trim();
   return invoke<GameplaySnapshot>('get_gameplay_snapshot', {
     sessionId: query.sessionId,
@@ -31,13 +34,13 @@ export async function getGameplayDrilldown(
   limit: number,
   groupKey: string | null = null,
 ): Promise<GameplayDrilldown> {
-  if (!isDesktopApp()) return previewDrilldown(metric, sessionId, limit, groupKey);
+  if (!isDesktopApp()) return (await preview()).previewDrilldown(metric, sessionId, limit, groupKey);
   return invoke<GameplayDrilldown>('get_gameplay_drilldown', { metric, sessionId, groupKey, limit });
 }
 
 // The path the back end found and has already adopted, or null.
 export async function autoDetectGameLog(): Promise<string | null> {
-  if (!isDesktopApp()) return previewLogPath;
+  if (!isDesktopApp()) return (await preview()).previewLogPath;
   const found = await invoke<unknown>('auto_detect_game_log', {});
   return typeof found === 'string' ? found : null;
 }

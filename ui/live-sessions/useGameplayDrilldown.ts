@@ -2,7 +2,7 @@
 // groups and the chosen group's records, always for the view's scope. A load
 // whose inputs have changed, or whose view has closed, changes nothing.
 import { useCallback, useEffect, useState } from 'react';
-import { failureText } from '../frame/snapshotState';
+import { errorText } from '../frame/failures';
 import { getGameplayDrilldown } from './gameplayClient';
 import type { DetailGroup, GameplayDrilldown, GameplayMetric } from './gameplayRecords';
 
@@ -54,7 +54,7 @@ function startLoad(
     },
     (failure) => {
       if (superseded) return;
-      setLoad({ loading: false, error: failureText(failure, fallback) });
+      setLoad({ loading: false, error: errorText(failure, fallback) });
     },
   );
   return () => {

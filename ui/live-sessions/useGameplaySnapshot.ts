@@ -2,7 +2,7 @@
 // changes, every 15 s while the view is shown, and shortly after the tracker
 // reports new events. Only the newest call's answer is applied.
 import { useCallback, useEffect, useRef, useState } from 'react';
-import { failureText } from '../frame/snapshotState';
+import { errorText } from '../frame/failures';
 import { getGameplaySnapshot } from './gameplayClient';
 import type { GameplaySnapshot, SnapshotQuery } from './gameplayRecords';
 import { followGameplayUpdates } from './gameplayUpdates';
@@ -35,7 +35,7 @@ export function useGameplaySnapshot(query: SnapshotQuery): GameplaySnapshotState
       setState({ snapshot, isLoading: false, error: null });
     } catch (failure) {
       if (call !== newestCall.current || !mounted.current) return;
-      setState((s) => ({ ...s, isLoading: false, error: failureText(failure, snapshotFailedText) }));
+      setState((s) => ({ ...s, isLoading: false, error: errorText(failure, snapshotFailedText) }));
     }
   }, []);
 

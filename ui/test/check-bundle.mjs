@@ -1,5 +1,6 @@
 // Checks a built page: the two desktop-bridge modules (HTTP fetch, link opener)
-// stay out of the start-up script, as chunks loaded on first use.
+// and the browser preview's sample history stay out of the start-up script,
+// as chunks loaded on first use.
 // Usage: node test/check-bundle.mjs DIST_DIR
 import { readFileSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
@@ -17,6 +18,7 @@ for (const command of ['plugin:opener|open_url', 'plugin:http|fetch']) {
   if (entryText.includes(command)) problems.push(`the start-up script carries ${command}`);
 }
 if (!assets.some((name) => /^linkOpener-.*\.js$/.test(name))) problems.push('no link-opener chunk');
+if (!assets.some((name) => /^previewData-.*\.js$/.test(name))) problems.push('the sample history is not a chunk of its own');
 if (!readdirSync(dist).includes('made-by-community.png')) problems.push('no footer picture');
 if (problems.length) {
   console.error(`check-bundle: ${problems.join('; ')}`);
