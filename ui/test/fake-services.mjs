@@ -9,10 +9,10 @@
 //   /api/rsi-status                     → fixtures/api/rsi-status.xml
 //   /api/uex/items?id_category=4        → fixtures/api/uex/items@id_category=4.json
 // A request with no fixture answers 404. Every request is logged.
-// setAnswer(pathAndQuery, { status, type, body }) answers one request (its path
-// and query exactly as sent, e.g. "/api/uex/items?id_category=4") ahead of the
-// fixtures and of the error status; reset() drops every such answer and the error
-// status (the log stays).
+// setAnswer(pathAndQuery, { status, type, body }) answers every request for one
+// path and query (e.g. "/api/uex/items?id_category=4") ahead of the fixtures and
+// of the error status, logged with `answered: true`; reset() drops every such
+// answer and the error status (the log stays).
 // Control (not logged): GET /__fake/log → the log as JSON; GET /__fake/errors?status=503
 // makes every fixture request answer that status, ?status=off ends it;
 // POST /__fake/answer?path=<path and query, encoded> with the JSON of the answer
