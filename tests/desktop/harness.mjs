@@ -6,6 +6,8 @@ import https from 'node:https';
 import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { contentTypeOf, findFixture } from '../../ui/test/fake-services.mjs';
 
 export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
@@ -93,19 +95,48 @@ export async function drive(app, env) {
   };
 }
 
-// A loopback HTTPS server standing in for `host`, with a certificate made for
-// it in `folder`; its `cert` is the test CA the program is told to trust.
-export async function httpsFake(host, folder, handler) {
-  const key = path.join(folder, `${host}.key`);
-  const cert = path.join(folder, `${host}.pem`);
+const browserFixtures = path.join(path.dirname(fileURLToPath(import.meta.url)), '../../ui/test/fixtures/hosts');
+
+// A loopback HTTPS server standing in for one host or a list of hosts, with one
+// certificate made for all of them in `folder`; its `cert` is the test CA the
+// program is told to trust. `answer` is a handler (req, res), or the folder of
+// fixtures laid out as the browser fake's hosts/ folder: <host>/<path>[@query].<ext>
+// (by default the browser tests' own). Every request is logged in `requests`.
+export async function httpsFake(hosts, folder, answer = browserFixtures) {
+  const names = [hosts].flat();
+  const own = fs.mkdtempSync(path.join(folder, 'https-fake-'));
+  const key = path.join(own, 'key.pem');
+  const cert = path.join(own, 'cert.pem');
   execFileSync('openssl', ['req', '-x509', '-newkey', 'rsa:2048', '-nodes', '-keyout', key, '-out', cert, '-days', '2',
-    '-subj', `/CN=${host}`, '-addext', `subjectAltName=DNS:${host}`], { stdio: 'ignore' });
-  const server = https.createServer({ key: fs.readFileSync(key), cert: fs.readFileSync(cert) }, handler);
+    '-subj', `/CN=${names[0]}`, '-addext', `subjectAltName=${names.map((n) => `DNS:${n}`).join(',')}`], { stdio: 'ignore' });
+  const requests = [];
+  const server = https.createServer({ key: fs.readFileSync(key), cert: fs.readFileSync(cert) }, (req, res) => {
+    const host = (req.headers.host ?? '').replace(/:\d+$/, '');
+    res.on('finish', () => requests.push({ host, method: req.method, url: req.url, status: res.statusCode }));
+    if (typeof answer === 'function') return answer(req, res);
+    answerFromFixtures(answer, names, host, req, res).catch(() => {
+      if (!res.headersSent) res.writeHead(500);
+      res.end();
+    });
+  });
   await new Promise((r) => server.listen(0, '127.0.0.1', r));
-  const connectTo = `${host}:443:127.0.0.1:${server.address().port}`;
+  const connectTo = names.map((n) => `${n}:443:127.0.0.1:${server.address().port}`).join(',');
   return {
-    cert, connectTo, close: () => server.close(),
-    // The program's environment with this fake trusted and in the host's place (test builds only).
+    cert, connectTo, requests, close: () => server.close(),
+    // The program's environment with this fake trusted and in the hosts' place (test builds only).
     env: (base) => ({ ...base, KELDRA_TEST_CA: cert, KELDRA_TEST_CONNECT_TO: connectTo }),
   };
+}
+
+async function answerFromFixtures(fixtures, hosts, host, req, res) {
+  const url = new URL(req.url, 'https://fake.invalid');
+  const file = hosts.includes(host) && req.method === 'GET'
+    ? await findFixture(path.join(fixtures, host), url.pathname, url.search.slice(1)).catch(() => null)
+    : null;
+  if (!file) {
+    res.writeHead(404, { 'content-type': 'text/plain; charset=utf-8' });
+    return res.end('no fixture');
+  }
+  res.writeHead(200, { 'content-type': contentTypeOf(file), 'cache-control': 'no-store' });
+  res.end(fs.readFileSync(file));
 }

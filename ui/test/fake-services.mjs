@@ -9,8 +9,14 @@
 //   /api/rsi-status                     → fixtures/api/rsi-status.xml
 //   /api/uex/items?id_category=4        → fixtures/api/uex/items@id_category=4.json
 // A request with no fixture answers 404. Every request is logged.
+// setAnswer(pathAndQuery, { status, type, body }) answers every request for one
+// path and query (e.g. "/api/uex/items?id_category=4") ahead of the fixtures and
+// of the error status, logged with `answered: true`; reset() drops every such
+// answer and the error status (the log stays).
 // Control (not logged): GET /__fake/log → the log as JSON; GET /__fake/errors?status=503
-// makes every fixture request answer that status, ?status=off ends it.
+// makes every fixture request answer that status, ?status=off ends it;
+// POST /__fake/answer?path=<path and query, encoded> with the JSON of the answer
+// (or null, which drops it) calls setAnswer; POST /__fake/reset calls reset.
 //
 // As a program: node test/fake-services.mjs --root DIR --fixtures DIR [--port N] [--errors STATUS]
 import { createServer } from 'node:http';
@@ -35,6 +41,10 @@ const contentTypes = {
   '.ico': 'image/x-icon',
   '.woff2': 'font/woff2',
 };
+
+export function contentTypeOf(file) {
+  return contentTypes[extname(file).toLowerCase()] ?? 'application/octet-stream';
+}
 
 const loopbackHosts = new Set(['127.0.0.1', '::1', 'localhost']);
 
@@ -94,19 +104,50 @@ export async function startFakeServices({ root, fixtures, port = 0, host = '127.
   const fixtureRoot = resolve(fixtures);
   const requests = [];
   let failWith = errorStatus;
+  // path and query → { status, type, body }
+  const answers = new Map();
+  // As the request handler sees it: "/a b?x=1 2" and "/a%20b?x=1%202" are one key.
+  const answerKey = (pathAndQuery) => {
+    const url = new URL(pathAndQuery, 'http://fake.invalid');
+    return url.pathname + url.search;
+  };
+
+  // A text body is sent as it is; anything else as JSON.
+  function setAnswer(pathAndQuery, answer) {
+    const key = answerKey(pathAndQuery);
+    if (answer === null || answer === undefined) return void answers.delete(key);
+    const { status = 200, type, body = '' } = answer;
+    const text = typeof body === 'string' || body instanceof Uint8Array;
+    answers.set(key, {
+      status,
+      type: type ?? (text ? contentTypes['.txt'] : contentTypes['.json']),
+      body: text ? body : JSON.stringify(body),
+    });
+  }
+
+  function reset() {
+    answers.clear();
+    failWith = null;
+  }
 
   const log = (entry) => {
     requests.push(entry);
-    if (print) console.log(`${entry.status} ${entry.method} ${entry.url}${entry.missing ? '  (no fixture)' : ''}`);
+    if (print) console.log(`${entry.status} ${entry.method} ${entry.url}${entry.missing ? '  (no fixture)' : entry.answered ? '  (set answer)' : ''}`);
   };
 
   async function answerFile(res, file) {
     const body = await readFile(file);
     res.writeHead(200, {
-      'content-type': contentTypes[extname(file).toLowerCase()] ?? 'application/octet-stream',
+      'content-type': contentTypeOf(file),
       'cache-control': 'no-store',
     });
     res.end(body);
+  }
+
+  async function readBody(req) {
+    const chunks = [];
+    for await (const chunk of req) chunks.push(chunk);
+    return Buffer.concat(chunks).toString('utf8');
   }
 
   async function handle(req, res) {
@@ -124,8 +165,26 @@ export async function startFakeServices({ root, fixtures, port = 0, host = '127.
       res.writeHead(204);
       return res.end();
     }
+    if (path === '/__fake/answer' && req.method === 'POST') {
+      setAnswer(url.searchParams.get('path') ?? '', JSON.parse(await readBody(req)));
+      res.writeHead(204);
+      return res.end();
+    }
+    if (path === '/__fake/reset' && req.method === 'POST') {
+      reset();
+      res.writeHead(204);
+      return res.end();
+    }
 
     const entry = { method: req.method, url: req.url, status: 404, fixture: null, missing: false };
+    const answer = answers.get(path + url.search);
+    if (answer) {
+      entry.status = answer.status;
+      entry.answered = true;
+      res.writeHead(answer.status, { 'content-type': answer.type, 'cache-control': 'no-store' });
+      res.end(answer.body);
+      return log(entry);
+    }
     let fixtureFolder = null;
     let rest = null;
     if (path === '/api' || path.startsWith('/api/')) {
@@ -193,6 +252,8 @@ export async function startFakeServices({ root, fixtures, port = 0, host = '127.
     setErrorStatus(status) {
       failWith = status;
     },
+    setAnswer,
+    reset,
     close() {
       server.closeAllConnections?.();
       return new Promise((resolveClose) => server.close(() => resolveClose()));

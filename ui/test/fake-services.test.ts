@@ -73,4 +73,34 @@ describe('fake services', () => {
     expect(log.filter((entry) => entry.url === '/api/rsi-status').map((entry) => entry.status)).toEqual([200, 503, 200]);
     expect(log.some((entry) => entry.url.startsWith('/__fake/'))).toBe(false);
   });
+
+  it('answers a set path and query ahead of fixtures and errors until reset', async () => {
+    services.setAnswer('/api/rsi-status', { status: 500, body: 'down' });
+    services.setAnswer('/api/uex/items?id_category=4', { body: { status: 'ok', data: [] } });
+    await fetch(`${services.origin}/__fake/answer?path=${encodeURIComponent('/fake-hosts/media.example/a b.png')}`, {
+      method: 'POST',
+      body: JSON.stringify({ status: 200, type: 'text/html', body: '<p>not a picture</p>' }),
+    });
+    await fetch(`${services.origin}/__fake/errors?status=503`);
+    expect(await get('/api/rsi-status')).toMatchObject({ status: 500, type: 'text/plain; charset=utf-8', text: 'down' });
+    expect(await get('/api/uex/items?id_category=4')).toMatchObject({ status: 200, type: 'application/json; charset=utf-8', text: '{"status":"ok","data":[]}' });
+    expect(await get('/fake-hosts/media.example/a%20b.png')).toMatchObject({ status: 200, type: 'text/html', text: '<p>not a picture</p>' });
+    // the query is part of the path answered
+    expect((await get('/api/uex/items?id_category=5')).status).toBe(503);
+    expect(services.requests.filter((entry) => entry.answered).map((entry) => [entry.url, entry.status])).toEqual([
+      ['/api/rsi-status', 500],
+      ['/api/uex/items?id_category=4', 200],
+      ['/fake-hosts/media.example/a%20b.png', 200],
+    ]);
+
+    await fetch(`${services.origin}/__fake/answer?path=${encodeURIComponent('/api/rsi-status')}`, { method: 'POST', body: 'null' });
+    await fetch(`${services.origin}/__fake/errors?status=off`);
+    expect(await get('/api/rsi-status')).toMatchObject({ status: 200, text: '<rss/>' });
+    expect((await get('/fake-hosts/media.example/a%20b.png')).status).toBe(200);
+    await fetch(`${services.origin}/__fake/errors?status=503`);
+    await fetch(`${services.origin}/__fake/reset`, { method: 'POST' });
+    expect((await get('/fake-hosts/media.example/a%20b.png')).status).toBe(404);
+    expect((await get('/api/uex/items?id_category=4')).status).toBe(200);
+    expect(services.requests.at(-1)).toMatchObject({ fixture: 'api/uex/items@id_category=4.json' });
+  });
 });

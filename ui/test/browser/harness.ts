@@ -1,6 +1,8 @@
 // Opens the fake-services build of the page in headless Debian Chromium with a
 // fresh profile, served by the fake-services server. Every request the page
-// makes off loopback is stopped and recorded, so a test can fail on it.
+// makes off loopback is stopped and recorded: pictures and media (which the page
+// may show from outside data) in `outsidePictures` for a test to read, anything
+// else in `offLoopback`, which fails the test.
 import { mkdirSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
@@ -31,6 +33,8 @@ export interface PreviewSession {
   context: BrowserContext;
   services: Awaited<ReturnType<typeof startFakeServices>>;
   offLoopback: string[];
+  // addresses of pictures, audio and video the page asked for off loopback
+  outsidePictures: string[];
   pageErrors: string[];
   close(): Promise<void>;
 }
@@ -65,11 +69,13 @@ export async function openPreview(options: OpenOptions = {}): Promise<PreviewSes
     args: chromiumFlags,
   });
   const offLoopback: string[] = [];
+  const outsidePictures: string[] = [];
   const pageErrors: string[] = [];
   await context.route('**/*', (route) => {
     const address = route.request().url();
     if (isLoopback(address)) return route.continue();
-    offLoopback.push(address);
+    const kind = route.request().resourceType();
+    (kind === 'image' || kind === 'media' ? outsidePictures : offLoopback).push(address);
     return route.abort('blockedbyclient');
   });
   const page = context.pages()[0] ?? (await context.newPage());
@@ -82,6 +88,7 @@ export async function openPreview(options: OpenOptions = {}): Promise<PreviewSes
     context,
     services,
     offLoopback,
+    outsidePictures,
     pageErrors,
     async close() {
       await context.close();
