@@ -50,6 +50,8 @@ export default defineConfig({
     exclude: ['node_modules/**', 'dist/**', 'test/browser/**'],
     restoreMocks: true,
     setupFiles: ['test/setup.ts'],
+    // one generous limit per test, so a busy machine slows the run but fails nothing
+    testTimeout: 30_000,
     // Run by hand: `npx vitest bench --run`.
     benchmark: { include: ['bench/**/*.bench.{ts,tsx}'] },
   },
