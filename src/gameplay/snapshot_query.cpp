@@ -1,6 +1,7 @@
 #include "gameplay/snapshot_query.h"
 
 #include "gameplay/row_reader.h"
+#include "gameplay/search_index.h"
 #include "gameplay/status.h"
 #include "gameplay/text.h"
 
@@ -109,7 +110,7 @@ Result<std::vector<CategoryCount>> query_category_counts(Connection& db,
 
 EventFilter event_filter(std::optional<std::int64_t> session_id,
                          const std::optional<std::string>& category,
-                         const std::optional<std::string>& search) {
+                         const std::optional<std::string>& search, bool search_index) {
   EventFilter filter;
   std::vector<std::string> conditions;
   if (session_id) {
@@ -122,8 +123,14 @@ EventFilter event_filter(std::optional<std::int64_t> session_id,
   }
   if (search) {
     conditions.emplace_back(kSearchClause);
-    const std::string pattern = "%" + std::string(trim_white_space(*search)) + "%";
+    const std::string_view text = trim_white_space(*search);
+    const std::string pattern = "%" + std::string(text) + "%";
     for (int i = 0; i < 7; ++i) filter.params.emplace_back(pattern);
+    if (auto match = search_index ? search_index_query(text) : std::nullopt) {
+      conditions.emplace_back(
+          "id IN (SELECT rowid FROM game_events_search WHERE game_events_search MATCH ?)");
+      filter.params.emplace_back(std::move(*match));
+    }
   }
   for (std::size_t i = 0; i < conditions.size(); ++i)
     filter.clause += (i == 0 ? "WHERE " : " AND ") + conditions[i];
@@ -184,7 +191,8 @@ Result<GameplaySnapshot> query_snapshot(const GameplayState& state,
   if (!sessions) return Error{sessions.error()};
   snapshot.sessions = std::move(sessions.value());
 
-  const EventFilter filter = event_filter(session_id, category, search);
+  const EventFilter filter =
+      event_filter(session_id, category, search, search && search_index_ready(*db));
   if (filter.clause.empty()) {
     snapshot.total_matching_events = snapshot.summary.total_events;  // every event matches
   } else {

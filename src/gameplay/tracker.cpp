@@ -8,6 +8,7 @@
 #include "gameplay/archive_import.h"
 #include "gameplay/game_log_discovery.h"
 #include "gameplay/live_ingest.h"
+#include "gameplay/search_index.h"
 
 namespace keldra {
 
@@ -48,8 +49,22 @@ void Tracker::emit(std::uint64_t count, Clock::time_point now) {
   last_emit_ = now;
 }
 
+bool Tracker::fill_search_index_batch() {
+  if (search_index_full_) return false;
+  auto db = open_connection(state_.db_path);
+  if (!db) return false;
+  // A failure (a busy database, say) is tried again next pass; until then a
+  // search scans every event, which gives the same rows.
+  auto more = fill_search_index(*db, 5000);
+  search_index_full_ = more && !*more;
+  return more && *more;
+}
+
 std::chrono::milliseconds Tracker::pass() {
   TrackerState& tracker = *state_.tracker;
+
+  // 0. A database from before the search index gets it one batch per pass.
+  const bool filling = fill_search_index_batch();
 
   // 1. The active log: the configured one while it exists, else discovery.
   std::optional<fs::path> active = tracker.read([](const TrackerFields& f) { return f.log_path; })
@@ -79,7 +94,7 @@ std::chrono::milliseconds Tracker::pass() {
       f.monitoring = false;
       f.last_error = std::string(kLogNotFound);
     });
-    return 1000ms;
+    return filling ? 100ms : 1000ms;
   }
 
   // 5. The live log.
@@ -123,7 +138,7 @@ std::chrono::milliseconds Tracker::pass() {
   }
 
   // 8.
-  return archived_queue_.empty() ? 1000ms : 100ms;
+  return archived_queue_.empty() && !filling ? 1000ms : 100ms;
 }
 
 void tracker_loop(std::shared_ptr<const AppHandle> app, GameplayState state, std::stop_token stop) {
