@@ -22,6 +22,7 @@
 #include "gameplay/archive_import.h"
 #include "gameplay/database.h"
 #include "gameplay/live_ingest.h"
+#include "gameplay/search_index.h"
 #include "ingest_follow.h"
 
 namespace {
@@ -45,9 +46,8 @@ std::uintmax_t file_size_or_zero(const fs::path& p) {
 
 keldra::Status drop_search_index(keldra::Connection& db) {
   return db.exec(
-      "DROP TRIGGER game_events_search_insert; DROP TRIGGER game_events_search_delete; "
-      "DROP TRIGGER game_events_search_update; DROP TABLE game_events_search; "
-      "DELETE FROM settings WHERE key = 'search_index_fill_below';");
+      "DROP TRIGGER game_events_search_delete; DROP TRIGGER game_events_search_update; "
+      "DROP TABLE game_events_search; DROP TABLE game_events_search_state;");
 }
 
 // Seconds to copy every session and event of `source` into a fresh database
@@ -55,20 +55,22 @@ keldra::Status drop_search_index(keldra::Connection& db) {
 double bare_copy(const fs::path& source, const fs::path& folder, bool search_index,
                  std::uintmax_t& bytes) {
   const fs::path copy = folder / (search_index ? "copy-indexed.sqlite3" : "copy.sqlite3");
-  auto db = keldra::open_connection(copy);
-  if (!db || !keldra::run_schema(*db)) return -1;
-  if (!search_index && !drop_search_index(*db)) return -1;
-  auto attach = db->prepare("ATTACH DATABASE ?1 AS source");
-  if (!attach || !attach->bind(1, source.string()).run()) return -1;
-  const auto start = std::chrono::steady_clock::now();
-  if (!db->exec("PRAGMA cache_size=-65536; BEGIN;"
-                "INSERT INTO main.game_sessions SELECT * FROM source.game_sessions;"
-                "INSERT INTO main.game_events SELECT * FROM source.game_events;"
-                "COMMIT;"))
-    return -1;
-  const double seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  (void)db->exec("DETACH DATABASE source");
+  double seconds = -1;
+  {
+    auto db = keldra::open_connection(copy);
+    if (!db || !keldra::run_schema(*db)) return -1;
+    if (!search_index && !drop_search_index(*db)) return -1;
+    auto attach = db->prepare("ATTACH DATABASE ?1 AS source");
+    if (!attach || !attach->bind(1, source.string()).run()) return -1;
+    const auto start = std::chrono::steady_clock::now();
+    if (!db->exec("PRAGMA cache_size=-65536; BEGIN;"
+                  "INSERT INTO main.game_sessions SELECT * FROM source.game_sessions;"
+                  "INSERT INTO main.game_events SELECT * FROM source.game_events;") ||
+        !keldra::index_new_events(*db) || !db->exec("COMMIT"))
+      return -1;
+    seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    (void)db->exec("DETACH DATABASE source");
+  }
   bytes = file_size_or_zero(copy) + file_size_or_zero(copy.string() + "-wal");
   return seconds;
 }

@@ -10,16 +10,18 @@ namespace {
 
 // Contentless with detail=none: the index holds which rows have a trigram and
 // nothing more, the smallest form; the LIKE test does the rest.
+// New events reach the index in one statement per ingestion, never through a
+// trigger per row: the index writes its pending terms out at the end of every
+// statement, and a segment per event costs ten times the event itself.
+// Deletes and changes are rare and go through triggers.
 constexpr const char* kCreateIndex = R"sql(
+CREATE TABLE IF NOT EXISTS game_events_search_state (
+  key TEXT PRIMARY KEY,
+  value INTEGER NOT NULL
+);
 CREATE VIRTUAL TABLE IF NOT EXISTS game_events_search USING fts5(
   title, summary, event_type, item, location, details_json, raw_sanitized,
   content='', contentless_delete=1, detail=none, tokenize='trigram');
-CREATE TRIGGER IF NOT EXISTS game_events_search_insert AFTER INSERT ON game_events BEGIN
-  INSERT INTO game_events_search (rowid, title, summary, event_type, item, location,
-    details_json, raw_sanitized)
-  VALUES (new.id, new.title, new.summary, new.event_type, new.item, new.location,
-    new.details_json, new.raw_sanitized);
-END;
 CREATE TRIGGER IF NOT EXISTS game_events_search_delete AFTER DELETE ON game_events BEGIN
   DELETE FROM game_events_search WHERE rowid = old.id;
 END;
@@ -29,13 +31,23 @@ ON game_events BEGIN
   DELETE FROM game_events_search WHERE rowid = old.id;
   INSERT INTO game_events_search (rowid, title, summary, event_type, item, location,
     details_json, raw_sanitized)
-  VALUES (new.id, new.title, new.summary, new.event_type, new.item, new.location,
-    new.details_json, new.raw_sanitized);
+  SELECT new.id, new.title, new.summary, new.event_type, new.item, new.location,
+    new.details_json, new.raw_sanitized
+  WHERE new.id < (SELECT value FROM game_events_search_state WHERE key = 'next_id');
 END;
 )sql";
 
-// Events with a smaller id than this setting's value are not in the index yet.
-constexpr const char* kFillBelowKey = "search_index_fill_below";
+// Events from this id on are not in the index yet: new ones, until their
+// ingestion (or the tracker) adds them.
+constexpr const char* kNextIdKey = "next_id";
+// Events with a smaller id than this are not in the index yet: those of a
+// database from before it, which the tracker fills in from the newest down.
+constexpr const char* kFillBelowKey = "fill_below";
+
+constexpr const char* kIndexRows =
+    "INSERT OR REPLACE INTO game_events_search (rowid, title, summary, event_type, item, "
+    "location, details_json, raw_sanitized) SELECT id, title, summary, event_type, item, "
+    "location, details_json, raw_sanitized FROM game_events WHERE id >= ?1 AND id < ?2";
 
 // Rolls back the open transaction unless it was committed.
 class RollbackGuard {
@@ -58,10 +70,10 @@ Result<bool> index_exists(Connection& db) {
   return stmt->step();
 }
 
-Result<std::optional<std::int64_t>> fill_below(Connection& db) {
-  auto stmt = db.prepare("SELECT CAST(value AS INTEGER) FROM settings WHERE key = ?1");
+Result<std::optional<std::int64_t>> setting(Connection& db, const char* key) {
+  auto stmt = db.prepare("SELECT value FROM game_events_search_state WHERE key = ?1");
   if (!stmt) return Error{stmt.error()};
-  stmt->bind(1, kFillBelowKey);
+  stmt->bind(1, key);
   auto row = stmt->step();
   if (!row) return Error{row.error()};
   if (!*row) return std::optional<std::int64_t>();
@@ -86,19 +98,50 @@ Status ensure_search_index(Connection& db) {
   if (*exists) return db.exec("COMMIT");
   if (auto made = db.exec(kCreateIndex); !made) return made;
   auto note = db.prepare(
-      "INSERT INTO settings (key, value) SELECT ?1, MAX(id) + 1 FROM game_events "
-      "HAVING MAX(id) IS NOT NULL");
+      "INSERT INTO game_events_search_state (key, value) SELECT ?1, COALESCE(MAX(id), 0) + 1 FROM game_events "
+      "UNION ALL SELECT ?2, MAX(id) + 1 FROM game_events HAVING MAX(id) IS NOT NULL");
   if (!note) return Error{note.error()};
-  note->bind(1, kFillBelowKey);
+  note->bind(1, kNextIdKey).bind(2, kFillBelowKey);
   if (auto noted = note->run(); !noted) return noted;
   return db.exec("COMMIT");
+}
+
+Status index_new_events(Connection& db) {
+  auto exists = index_exists(db);
+  if (!exists) return Error{exists.error()};
+  if (!*exists) return {};
+  auto next = setting(db, kNextIdKey);
+  if (!next) return Error{next.error()};
+  auto top = db.prepare("SELECT MAX(id) FROM game_events");
+  if (!top) return Error{top.error()};
+  auto row = top->step();
+  if (!row) return Error{row.error()};
+  if (!*row || top->is_null(0) || top->int64(0) < **next) return {};
+  const std::int64_t end = top->int64(0) + 1;
+  auto index = db.prepare(kIndexRows);
+  if (!index) return Error{index.error()};
+  index->bind(1, **next).bind(2, end);
+  if (auto indexed = index->run(); !indexed) return indexed;
+  auto move = db.prepare("UPDATE game_events_search_state SET value = ?2 WHERE key = ?1");
+  if (!move) return Error{move.error()};
+  move->bind(1, kNextIdKey).bind(2, end);
+  return move->run();
+}
+
+Result<std::optional<std::int64_t>> search_index_next_id(Connection& db) {
+  if (auto exists = index_exists(db); !exists || !*exists) return std::optional<std::int64_t>();
+  auto below = setting(db, kFillBelowKey);
+  if (!below) return Error{below.error()};
+  if (*below) return std::optional<std::int64_t>();
+  return setting(db, kNextIdKey);
 }
 
 Result<bool> fill_search_index(Connection& db, std::uint32_t batch) {
   if (batch == 0) batch = 1;
   if (auto begun = db.exec("BEGIN IMMEDIATE"); !begun) return Error{begun.error()};
   RollbackGuard guard(db);
-  auto below = fill_below(db);
+  if (auto indexed = index_new_events(db); !indexed) return Error{indexed.error()};
+  auto below = setting(db, kFillBelowKey);
   if (!below) return Error{below.error()};
   if (!*below) {
     if (auto done = db.exec("COMMIT"); !done) return Error{done.error()};
@@ -112,29 +155,19 @@ Result<bool> fill_search_index(Connection& db, std::uint32_t batch) {
   if (!row) return Error{row.error()};
   const std::optional<std::int64_t> from = *row ? std::optional(lowest->int64(0)) : std::nullopt;
 
-  auto fill = db.prepare(
-      "INSERT OR REPLACE INTO game_events_search (rowid, title, summary, event_type, item, "
-      "location, details_json, raw_sanitized) SELECT id, title, summary, event_type, item, "
-      "location, details_json, raw_sanitized FROM game_events WHERE id >= ?1 AND id < ?2");
+  auto fill = db.prepare(kIndexRows);
   if (!fill) return Error{fill.error()};
   fill->bind(1, from.value_or(INT64_MIN)).bind(2, **below);
   if (auto filled = fill->run(); !filled) return Error{filled.error()};
 
-  auto move = from ? db.prepare("UPDATE settings SET value = ?2 WHERE key = ?1")
-                   : db.prepare("DELETE FROM settings WHERE key = ?1");
+  auto move = from ? db.prepare("UPDATE game_events_search_state SET value = ?2 WHERE key = ?1")
+                   : db.prepare("DELETE FROM game_events_search_state WHERE key = ?1");
   if (!move) return Error{move.error()};
   move->bind(1, kFillBelowKey);
   if (from) move->bind(2, *from);
   if (auto moved = move->run(); !moved) return Error{moved.error()};
   if (auto done = db.exec("COMMIT"); !done) return Error{done.error()};
   return from.has_value();
-}
-
-bool search_index_ready(Connection& db) {
-  auto exists = index_exists(db);
-  if (!exists || !*exists) return false;
-  auto below = fill_below(db);
-  return below && !*below;
 }
 
 std::optional<std::string> search_index_query(std::string_view text) {

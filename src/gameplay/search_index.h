@@ -1,8 +1,8 @@
 #pragma once
 // The search index: a trigram full-text index over the seven searched columns
-// of game_events, kept in step by triggers. It only narrows a search down to
-// candidates; the LIKE test of the search still decides every row, so the
-// answer is the plain scan's.
+// of game_events. It only narrows a search down to candidates; the LIKE test
+// of the search still decides every row, so the answer is the plain scan's.
+// Events newer than the index are scanned as they are.
 
 #include <cstdint>
 #include <filesystem>
@@ -20,12 +20,18 @@ namespace keldra {
 // in, for fill_search_index.
 Status ensure_search_index(Connection& db);
 
-// Fills in up to `batch` of the events older than the index, newest first,
-// in one transaction. Gives true while some remain.
+// Adds the events newer than the index to it, in one statement; for the
+// caller's open transaction. Does nothing without the index.
+Status index_new_events(Connection& db);
+
+// In one transaction: the events newer than the index, and up to `batch` of
+// those older than it, newest first. Gives true while older ones remain.
 Result<bool> fill_search_index(Connection& db, std::uint32_t batch);
 
-// The index exists and holds every event. Any failure reads as false.
-bool search_index_ready(Connection& db);
+// When the index holds every event older than a given id: that id (the
+// events from it on are to be scanned). Nothing while the index is missing or
+// being filled in.
+Result<std::optional<std::int64_t>> search_index_next_id(Connection& db);
 
 // The index query for a search text (the text inside LIKE's "%...%", its "%"
 // and "_" wildcards included): every run of three or more characters between

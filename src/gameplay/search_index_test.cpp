@@ -51,16 +51,18 @@ void add_generated_history(HistoryFixture& h, int events) {
 }
 
 void drop_search_index(Connection& db) {
-  ASSERT_TRUE(db.exec("DROP TRIGGER game_events_search_insert; "
-                      "DROP TRIGGER game_events_search_delete; "
-                      "DROP TRIGGER game_events_search_update; DROP TABLE game_events_search;")
+  ASSERT_TRUE(db.exec("DROP TRIGGER game_events_search_delete; "
+                      "DROP TRIGGER game_events_search_update; DROP TABLE game_events_search; "
+                      "DROP TABLE game_events_search_state;")
                   .ok());
 }
 
 // The snapshot's matches and page for every search text and scope, next to
 // those of the scan of every event.
 void expect_plain_scan_answers(HistoryFixture& h, bool index_in_use) {
-  ASSERT_EQ(search_index_ready(h.db()), index_in_use);
+  auto next_id = search_index_next_id(h.db());
+  ASSERT_TRUE(next_id.ok()) << next_id.error();
+  ASSERT_EQ(next_id->has_value(), index_in_use);
   for (Scope scope : {Scope(), Scope(1)}) {
     for (const char* text : kSearchTexts) {
       SCOPED_TRACE(std::string(text) + (scope ? " in session 1" : ""));
@@ -82,9 +84,14 @@ void expect_plain_scan_answers(HistoryFixture& h, bool index_in_use) {
 TEST(SearchIndex, SearchesGiveThePlainScanRowsBeforeAndAfterMoreEvents) {
   HistoryFixture h;
   add_generated_history(h, 300);
+  expect_plain_scan_answers(h, true);  // none in the index yet: all are scanned
+  auto more = fill_search_index(h.db(), 1);
+  ASSERT_TRUE(more.ok()) << more.error();
+  EXPECT_FALSE(*more);
+  ASSERT_EQ(testing::number(h.db_path(), "SELECT COUNT(*) FROM game_events_search"), 300);
   expect_plain_scan_answers(h, true);
   // the index is really asked for a text with a run of three characters
-  EXPECT_NE(event_filter(std::nullopt, std::nullopt, std::string("Gladius_4242"), true)
+  EXPECT_NE(event_filter(std::nullopt, std::nullopt, std::string("Gladius_4242"), 1)
                 .clause.find("MATCH"),
             std::string::npos);
 
@@ -98,6 +105,14 @@ TEST(SearchIndex, SearchesGiveThePlainScanRowsBeforeAndAfterMoreEvents) {
   ASSERT_EQ(*stored, kWordCount);
   h.exec("UPDATE game_events SET title = 'Gladius_4242 again' WHERE id = 5");
   h.exec("DELETE FROM game_sessions WHERE id = 2");  // its events go with it
+  EXPECT_EQ(testing::number(h.db_path(), "SELECT COUNT(*) FROM game_events_search"),
+            testing::number(h.db_path(), "SELECT COUNT(*) FROM game_events"));
+  expect_plain_scan_answers(h, true);
+  for (const char* word : kWords) {  // newer than the index
+    FixtureEvent e;
+    e.summary = word;
+    h.add_event(std::move(e));
+  }
   expect_plain_scan_answers(h, true);
 }
 
@@ -127,10 +142,10 @@ TEST(SearchIndex, TheTrackerFillsItIn) {
   drop_search_index(h.db());
   add_generated_history(h, 20);
   ASSERT_TRUE(run_schema(h.db()).ok());
-  ASSERT_FALSE(search_index_ready(h.db()));
+  ASSERT_EQ(search_index_next_id(h.db()).value(), std::nullopt);
   Tracker tracker(std::make_shared<NoGame>(), h.state());
   tracker.pass();  // with no game log found at all
-  EXPECT_TRUE(search_index_ready(h.db()));
+  EXPECT_EQ(search_index_next_id(h.db()).value(), std::optional<std::int64_t>(21));
 }
 
 TEST(SearchIndex, QueryHoldsEveryRunOfThreeCharacters) {

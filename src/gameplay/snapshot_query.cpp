@@ -110,7 +110,8 @@ Result<std::vector<CategoryCount>> query_category_counts(Connection& db,
 
 EventFilter event_filter(std::optional<std::int64_t> session_id,
                          const std::optional<std::string>& category,
-                         const std::optional<std::string>& search, bool search_index) {
+                         const std::optional<std::string>& search,
+                         std::optional<std::int64_t> search_index_next_id) {
   EventFilter filter;
   std::vector<std::string> conditions;
   if (session_id) {
@@ -126,10 +127,12 @@ EventFilter event_filter(std::optional<std::int64_t> session_id,
     const std::string_view text = trim_white_space(*search);
     const std::string pattern = "%" + std::string(text) + "%";
     for (int i = 0; i < 7; ++i) filter.params.emplace_back(pattern);
-    if (auto match = search_index ? search_index_query(text) : std::nullopt) {
+    if (auto match = search_index_next_id ? search_index_query(text) : std::nullopt) {
       conditions.emplace_back(
-          "id IN (SELECT rowid FROM game_events_search WHERE game_events_search MATCH ?)");
+          "(id IN (SELECT rowid FROM game_events_search WHERE game_events_search MATCH ?) OR "
+          "id >= ?)");
       filter.params.emplace_back(std::move(*match));
+      filter.params.emplace_back(*search_index_next_id);
     }
   }
   for (std::size_t i = 0; i < conditions.size(); ++i)
@@ -191,8 +194,12 @@ Result<GameplaySnapshot> query_snapshot(const GameplayState& state,
   if (!sessions) return Error{sessions.error()};
   snapshot.sessions = std::move(sessions.value());
 
-  const EventFilter filter =
-      event_filter(session_id, category, search, search && search_index_ready(*db));
+  // Without a usable index (or on a failure to read its state) the search
+  // scans every event, with the same rows.
+  std::optional<std::int64_t> next_id;
+  if (search)
+    if (auto read = search_index_next_id(*db)) next_id = *read;
+  const EventFilter filter = event_filter(session_id, category, search, next_id);
   if (filter.clause.empty()) {
     snapshot.total_matching_events = snapshot.summary.total_events;  // every event matches
   } else {

@@ -24,11 +24,13 @@ struct EventFilter {
 
 // Session (exact id), category (exact text) and search (the trimmed text
 // inside "%...%", matched with LIKE over seven columns; the user's own "%"
-// and "_" keep their LIKE meaning). With `search_index` the search's
-// candidates come from the search index where the text allows. Never fails.
+// and "_" keep their LIKE meaning). Given the search index's next id, the
+// search's candidates come from the index (and the events from that id on)
+// where the text allows. Never fails.
 EventFilter event_filter(std::optional<std::int64_t> session_id,
                          const std::optional<std::string>& category,
-                         const std::optional<std::string>& search, bool search_index = false);
+                         const std::optional<std::string>& search,
+                         std::optional<std::int64_t> search_index_next_id = std::nullopt);
 
 // Row readers of the category breakdown and the session list statements.
 Result<CategoryCount> map_category_count_row(const Statement& stmt);

@@ -54,7 +54,9 @@ bool Tracker::fill_search_index_batch() {
   auto db = open_connection(state_.db_path);
   if (!db) return false;
   // A failure (a busy database, say) is tried again next pass; until then a
-  // search scans every event, which gives the same rows.
+  // search scans the events not in the index, which gives the same rows. So
+  // the batch never waits for another writer.
+  sqlite3_busy_timeout(db->get(), 0);
   auto more = fill_search_index(*db, 5000);
   search_index_full_ = more && !*more;
   return more && *more;
@@ -62,9 +64,6 @@ bool Tracker::fill_search_index_batch() {
 
 std::chrono::milliseconds Tracker::pass() {
   TrackerState& tracker = *state_.tracker;
-
-  // 0. A database from before the search index gets it one batch per pass.
-  const bool filling = fill_search_index_batch();
 
   // 1. The active log: the configured one while it exists, else discovery.
   std::optional<fs::path> active = tracker.read([](const TrackerFields& f) { return f.log_path; })
@@ -94,7 +93,7 @@ std::chrono::milliseconds Tracker::pass() {
       f.monitoring = false;
       f.last_error = std::string(kLogNotFound);
     });
-    return filling ? 100ms : 1000ms;
+    return fill_search_index_batch() ? 100ms : 1000ms;
   }
 
   // 5. The live log.
@@ -137,7 +136,11 @@ std::chrono::milliseconds Tracker::pass() {
     }
   }
 
-  // 8.
+  // 8. Events not yet in the search index: a database from before it gets
+  // it one batch per pass.
+  const bool filling = fill_search_index_batch();
+
+  // 9.
   return archived_queue_.empty() && !filling ? 1000ms : 100ms;
 }
 
