@@ -1,9 +1,10 @@
 // Ingests one log file into a fresh database and prints throughput as one JSON
 // object. The database lives in a temporary folder that is removed afterwards,
 // unless --db names one.
-// It then copies the stored rows into a fresh database with the same schema
-// (INSERT ... SELECT, one transaction): without the search index, the cost of
-// storing the rows at all, and with it. --no-search-index ingests without it.
+// Then the tracker's part: the search index of the new events, in its
+// batches. Last the stored rows are copied into a fresh database with the
+// same schema but no search index (INSERT ... SELECT, one transaction): the
+// cost of storing those rows at all. --no-search-index ingests without it.
 //   ingest [--archive] [--no-search-index] [--db PATH] <log file>
 //   ingest --follow [--rate LINES_PER_SECOND] [--seconds N]
 
@@ -52,21 +53,20 @@ keldra::Status drop_search_index(keldra::Connection& db) {
 
 // Seconds to copy every session and event of `source` into a fresh database
 // in `folder`, or a negative number on failure; the copy's size in `bytes`.
-double bare_copy(const fs::path& source, const fs::path& folder, bool search_index,
-                 std::uintmax_t& bytes) {
-  const fs::path copy = folder / (search_index ? "copy-indexed.sqlite3" : "copy.sqlite3");
+double bare_copy(const fs::path& source, const fs::path& folder, std::uintmax_t& bytes) {
+  const fs::path copy = folder / "copy.sqlite3";
   double seconds = -1;
   {
     auto db = keldra::open_connection(copy);
     if (!db || !keldra::run_schema(*db)) return -1;
-    if (!search_index && !drop_search_index(*db)) return -1;
+    if (!drop_search_index(*db)) return -1;
     auto attach = db->prepare("ATTACH DATABASE ?1 AS source");
     if (!attach || !attach->bind(1, source.string()).run()) return -1;
     const auto start = std::chrono::steady_clock::now();
     if (!db->exec("PRAGMA cache_size=-65536; BEGIN;"
                   "INSERT INTO main.game_sessions SELECT * FROM source.game_sessions;"
-                  "INSERT INTO main.game_events SELECT * FROM source.game_events;") ||
-        !keldra::index_new_events(*db) || !db->exec("COMMIT"))
+                  "INSERT INTO main.game_events SELECT * FROM source.game_events;"
+                  "COMMIT;"))
       return -1;
     seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     (void)db->exec("DETACH DATABASE source");
@@ -164,18 +164,35 @@ int main(int argc, char** argv) {
   const std::int64_t lines = sum(db_path, kLines) - lines_before;
   const auto bytes = file_size_or_zero(log_path);
   const auto db_bytes = file_size_or_zero(db_path) + file_size_or_zero(db_path.string() + "-wal");
+
+  const auto index_start = std::chrono::steady_clock::now();
+  if (search_index) {
+    auto db = keldra::open_connection(db_path);
+    if (!db) return 1;
+    for (;;) {
+      auto more = keldra::fill_search_index(*db, 5000);
+      if (!more) {
+        std::fprintf(stderr, "search index: %s\n", more.error().c_str());
+        return 1;
+      }
+      if (!*more) break;
+    }
+  }
+  const double index_seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - index_start).count();
+  const auto indexed_db_bytes =
+      file_size_or_zero(db_path) + file_size_or_zero(db_path.string() + "-wal");
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
-  const long peak_rss_kib = usage.ru_maxrss;  // the ingestion's, before the copies
+  const long peak_rss_kib = usage.ru_maxrss;  // before the copy
 
   std::string copy_templ = (fs::temp_directory_path() / "keldra-copy-XXXXXX").string();
   if (!mkdtemp(copy_templ.data())) return 1;
-  std::uintmax_t copy_bytes = 0, indexed_copy_bytes = 0;
-  const double copy = bare_copy(db_path, copy_templ, false, copy_bytes);
-  const double indexed_copy = bare_copy(db_path, copy_templ, true, indexed_copy_bytes);
+  std::uintmax_t copy_bytes = 0;
+  const double copy = bare_copy(db_path, copy_templ, copy_bytes);
   std::error_code copy_ec;
   fs::remove_all(copy_templ, copy_ec);
-  if (copy < 0 || indexed_copy < 0) {
+  if (copy < 0) {
     std::fprintf(stderr, "the copy of the stored rows failed\n");
     return 1;
   }
@@ -190,12 +207,13 @@ int main(int argc, char** argv) {
       {"bytesPerSecond", seconds > 0 ? bytes / seconds : 0.0},
       {"databaseBytes", db_bytes},
       {"searchIndex", search_index},
+      {"searchIndexSeconds", index_seconds},
+      {"databaseWithSearchIndexBytes", indexed_db_bytes},
       {"peakRssKiB", peak_rss_kib},
       {"copySeconds", copy},
       {"copyBytes", copy_bytes},
-      {"copyWithSearchIndexSeconds", indexed_copy},
-      {"copyWithSearchIndexBytes", indexed_copy_bytes},
       {"secondsPerCopySeconds", copy > 0 ? seconds / copy : 0.0},
+      {"withSearchIndexPerCopySeconds", copy > 0 ? (seconds + index_seconds) / copy : 0.0},
   };
   std::printf("%s\n", out.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace).c_str());
   if (!temp_folder.empty()) {

@@ -4,7 +4,6 @@
 
 #include "gameplay/classifier.h"
 #include "gameplay/log_file.h"
-#include "gameplay/search_index.h"
 #include "gameplay/text.h"
 
 namespace keldra {
@@ -117,7 +116,6 @@ Result<IngestOutcome> ingest_lines(Connection& db, const std::filesystem::path& 
       .bind(3, static_cast<std::int64_t>(outcome.inserted))
       .bind(4, session_id);
   if (auto moved = counters->run(); !moved) return Error{moved.error()};
-  if (auto indexed = index_new_events(db); !indexed) return Error{indexed.error()};
   if (auto committed = db.exec("COMMIT"); !committed) return Error{committed.error()};
   return outcome;
 }

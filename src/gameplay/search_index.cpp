@@ -10,10 +10,11 @@ namespace {
 
 // Contentless with detail=none: the index holds which rows have a trigram and
 // nothing more, the smallest form; the LIKE test does the rest.
-// New events reach the index in one statement per ingestion, never through a
-// trigger per row: the index writes its pending terms out at the end of every
-// statement, and a segment per event costs ten times the event itself.
-// Deletes and changes are rare and go through triggers.
+// New events reach the index after their ingestion, in batches on the
+// tracker thread: a trigger per row would write a segment per event (the
+// index writes its pending terms out at the end of every statement), and
+// even in bulk the trigrams cost more than storing the rows, which should not
+// hold up capture. Deletes and changes are rare and go through triggers.
 constexpr const char* kCreateIndex = R"sql(
 CREATE TABLE IF NOT EXISTS game_events_search_state (
   key TEXT PRIMARY KEY,
@@ -106,27 +107,35 @@ Status ensure_search_index(Connection& db) {
   return db.exec("COMMIT");
 }
 
-Status index_new_events(Connection& db) {
-  auto exists = index_exists(db);
-  if (!exists) return Error{exists.error()};
-  if (!*exists) return {};
+namespace {
+
+// Up to `batch` of the events from the next id on; true while more remain.
+Result<bool> index_new_events(Connection& db, std::uint32_t batch) {
   auto next = setting(db, kNextIdKey);
   if (!next) return Error{next.error()};
-  auto top = db.prepare("SELECT MAX(id) FROM game_events");
-  if (!top) return Error{top.error()};
-  auto row = top->step();
+  if (!*next) return false;
+  auto bound = db.prepare(
+      "SELECT (SELECT id FROM game_events WHERE id >= ?1 ORDER BY id LIMIT 1 OFFSET ?2), "
+      "(SELECT MAX(id) + 1 FROM game_events)");
+  if (!bound) return Error{bound.error()};
+  bound->bind(1, **next).bind(2, std::int64_t{batch});
+  auto row = bound->step();
   if (!row) return Error{row.error()};
-  if (!*row || top->is_null(0) || top->int64(0) < **next) return {};
-  const std::int64_t end = top->int64(0) + 1;
+  if (bound->is_null(1) || bound->int64(1) <= **next) return false;
+  const bool more = !bound->is_null(0);
+  const std::int64_t end = more ? bound->int64(0) : bound->int64(1);
   auto index = db.prepare(kIndexRows);
   if (!index) return Error{index.error()};
   index->bind(1, **next).bind(2, end);
-  if (auto indexed = index->run(); !indexed) return indexed;
+  if (auto indexed = index->run(); !indexed) return Error{indexed.error()};
   auto move = db.prepare("UPDATE game_events_search_state SET value = ?2 WHERE key = ?1");
   if (!move) return Error{move.error()};
   move->bind(1, kNextIdKey).bind(2, end);
-  return move->run();
+  if (auto moved = move->run(); !moved) return Error{moved.error()};
+  return more;
 }
+
+}  // namespace
 
 Result<std::optional<std::int64_t>> search_index_next_id(Connection& db) {
   if (auto exists = index_exists(db); !exists || !*exists) return std::optional<std::int64_t>();
@@ -138,14 +147,18 @@ Result<std::optional<std::int64_t>> search_index_next_id(Connection& db) {
 
 Result<bool> fill_search_index(Connection& db, std::uint32_t batch) {
   if (batch == 0) batch = 1;
+  auto exists = index_exists(db);
+  if (!exists) return Error{exists.error()};
+  if (!*exists) return false;
   if (auto begun = db.exec("BEGIN IMMEDIATE"); !begun) return Error{begun.error()};
   RollbackGuard guard(db);
-  if (auto indexed = index_new_events(db); !indexed) return Error{indexed.error()};
+  auto newer = index_new_events(db, batch);
+  if (!newer) return Error{newer.error()};
   auto below = setting(db, kFillBelowKey);
   if (!below) return Error{below.error()};
-  if (!*below) {
+  if (*newer || !*below) {  // the older ones wait for the newer
     if (auto done = db.exec("COMMIT"); !done) return Error{done.error()};
-    return false;
+    return *newer || below->has_value();
   }
   // The lowest id of this batch; none when the rest fits in it.
   auto lowest = db.prepare("SELECT id FROM game_events WHERE id < ?1 ORDER BY id DESC LIMIT 1 OFFSET ?2");

@@ -20,12 +20,10 @@ namespace keldra {
 // in, for fill_search_index.
 Status ensure_search_index(Connection& db);
 
-// Adds the events newer than the index to it, in one statement; for the
-// caller's open transaction. Does nothing without the index.
-Status index_new_events(Connection& db);
-
-// In one transaction: the events newer than the index, and up to `batch` of
-// those older than it, newest first. Gives true while older ones remain.
+// Adds up to `batch` events to the index in one transaction: those stored
+// since it was last filled, oldest first, then those of a database from
+// before it, newest first. Gives true while some remain; false without the
+// index.
 Result<bool> fill_search_index(Connection& db, std::uint32_t batch);
 
 // When the index holds every event older than a given id: that id (the

@@ -81,14 +81,27 @@ void expect_plain_scan_answers(HistoryFixture& h, bool index_in_use) {
   }
 }
 
+// Fills the index in batches of `batch`; gives the number of batches.
+int fill_in_batches(HistoryFixture& h, std::uint32_t batch) {
+  int batches = 0;
+  for (Result<bool> more = true; *more; ++batches) {
+    more = fill_search_index(h.db(), batch);
+    EXPECT_TRUE(more.ok()) << more.error();
+    if (!more) return -1;
+  }
+  return batches;
+}
+
+std::int64_t indexed_events(const HistoryFixture& h) {
+  return testing::number(h.db_path(), "SELECT COUNT(*) FROM game_events_search");
+}
+
 TEST(SearchIndex, SearchesGiveThePlainScanRowsBeforeAndAfterMoreEvents) {
   HistoryFixture h;
   add_generated_history(h, 300);
   expect_plain_scan_answers(h, true);  // none in the index yet: all are scanned
-  auto more = fill_search_index(h.db(), 1);
-  ASSERT_TRUE(more.ok()) << more.error();
-  EXPECT_FALSE(*more);
-  ASSERT_EQ(testing::number(h.db_path(), "SELECT COUNT(*) FROM game_events_search"), 300);
+  EXPECT_EQ(fill_in_batches(h, 128), 3);  // 128 + 128 + 44
+  ASSERT_EQ(indexed_events(h), 300);
   expect_plain_scan_answers(h, true);
   // the index is really asked for a text with a run of three characters
   EXPECT_NE(event_filter(std::nullopt, std::nullopt, std::string("Gladius_4242"), 1)
@@ -103,16 +116,11 @@ TEST(SearchIndex, SearchesGiveThePlainScanRowsBeforeAndAfterMoreEvents) {
   auto stored = process_live_log(h.state(), log);
   ASSERT_TRUE(stored.ok()) << stored.error();
   ASSERT_EQ(*stored, kWordCount);
+  expect_plain_scan_answers(h, true);  // the new ones are scanned
+  EXPECT_EQ(fill_in_batches(h, 5000), 1);
   h.exec("UPDATE game_events SET title = 'Gladius_4242 again' WHERE id = 5");
   h.exec("DELETE FROM game_sessions WHERE id = 2");  // its events go with it
-  EXPECT_EQ(testing::number(h.db_path(), "SELECT COUNT(*) FROM game_events_search"),
-            testing::number(h.db_path(), "SELECT COUNT(*) FROM game_events"));
-  expect_plain_scan_answers(h, true);
-  for (const char* word : kWords) {  // newer than the index
-    FixtureEvent e;
-    e.summary = word;
-    h.add_event(std::move(e));
-  }
+  EXPECT_EQ(indexed_events(h), testing::number(h.db_path(), "SELECT COUNT(*) FROM game_events"));
   expect_plain_scan_answers(h, true);
 }
 
@@ -124,14 +132,9 @@ TEST(SearchIndex, ADatabaseFromBeforeTheIndexGetsItInBatches) {
   expect_plain_scan_answers(h, false);
   h.add_event(FixtureEvent{});  // stored while the fill is under way
 
-  int batches = 0;
-  for (Result<bool> more = true; *more; ++batches) {
-    more = fill_search_index(h.db(), 30);
-    ASSERT_TRUE(more.ok()) << more.error();
-  }
-  EXPECT_EQ(batches, 4);  // 30 + 30 + 30 + 10
+  EXPECT_EQ(fill_in_batches(h, 30), 4);  // the new one and 30, then 30, 30 and 10
   expect_plain_scan_answers(h, true);
-  EXPECT_EQ(testing::number(h.db_path(), "SELECT COUNT(*) FROM game_events_search"), 101);
+  EXPECT_EQ(indexed_events(h), 101);
 }
 
 TEST(SearchIndex, TheTrackerFillsItIn) {
