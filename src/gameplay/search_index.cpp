@@ -137,12 +137,22 @@ Result<bool> index_new_events(Connection& db, std::uint32_t batch) {
 
 }  // namespace
 
-Result<std::optional<std::int64_t>> search_index_next_id(Connection& db) {
-  if (auto exists = index_exists(db); !exists || !*exists) return std::optional<std::int64_t>();
+Result<std::optional<SearchIndexReach>> search_index_reach(Connection& db) {
+  using Reach = std::optional<SearchIndexReach>;
+  if (auto exists = index_exists(db); !exists || !*exists) return Reach();
   auto below = setting(db, kFillBelowKey);
   if (!below) return Error{below.error()};
-  if (*below) return std::optional<std::int64_t>();
-  return setting(db, kNextIdKey);
+  auto next = setting(db, kNextIdKey);
+  if (!next) return Error{next.error()};
+  if (*below || !*next) return Reach();
+  auto newer = db.prepare("SELECT EXISTS (SELECT 1 FROM game_events WHERE id >= ?1)");
+  if (!newer) return Error{newer.error()};
+  newer->bind(1, **next);
+  auto row = newer->step();
+  if (!row) return Error{row.error()};
+  SearchIndexReach reach;
+  if (newer->int64(0)) reach.newer_from = **next;
+  return Reach(reach);
 }
 
 Result<bool> fill_search_index(Connection& db, std::uint32_t batch) {

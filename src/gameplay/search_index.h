@@ -26,10 +26,15 @@ Status ensure_search_index(Connection& db);
 // index.
 Result<bool> fill_search_index(Connection& db, std::uint32_t batch);
 
-// When the index holds every event older than a given id: that id (the
-// events from it on are to be scanned). Nothing while the index is missing or
+// What the index holds: every event, or every one older than `newer_from`
+// (those from it on are to be scanned).
+struct SearchIndexReach {
+  std::optional<std::int64_t> newer_from;
+};
+
+// Nothing while the index is missing or an older database's events are still
 // being filled in.
-Result<std::optional<std::int64_t>> search_index_next_id(Connection& db);
+Result<std::optional<SearchIndexReach>> search_index_reach(Connection& db);
 
 // The index query for a search text (the text inside LIKE's "%...%", its "%"
 // and "_" wildcards included): every run of three or more characters between

@@ -60,9 +60,9 @@ void drop_search_index(Connection& db) {
 // The snapshot's matches and page for every search text and scope, next to
 // those of the scan of every event.
 void expect_plain_scan_answers(HistoryFixture& h, bool index_in_use) {
-  auto next_id = search_index_next_id(h.db());
-  ASSERT_TRUE(next_id.ok()) << next_id.error();
-  ASSERT_EQ(next_id->has_value(), index_in_use);
+  auto reach = search_index_reach(h.db());
+  ASSERT_TRUE(reach.ok()) << reach.error();
+  ASSERT_EQ(reach->has_value(), index_in_use);
   for (Scope scope : {Scope(), Scope(1)}) {
     for (const char* text : kSearchTexts) {
       SCOPED_TRACE(std::string(text) + (scope ? " in session 1" : ""));
@@ -104,7 +104,8 @@ TEST(SearchIndex, SearchesGiveThePlainScanRowsBeforeAndAfterMoreEvents) {
   ASSERT_EQ(indexed_events(h), 300);
   expect_plain_scan_answers(h, true);
   // the index is really asked for a text with a run of three characters
-  EXPECT_NE(event_filter(std::nullopt, std::nullopt, std::string("Gladius_4242"), 1)
+  EXPECT_NE(event_filter(std::nullopt, std::nullopt, std::string("Gladius_4242"),
+                         SearchIndexReach{})
                 .clause.find("MATCH"),
             std::string::npos);
 
@@ -145,10 +146,12 @@ TEST(SearchIndex, TheTrackerFillsItIn) {
   drop_search_index(h.db());
   add_generated_history(h, 20);
   ASSERT_TRUE(run_schema(h.db()).ok());
-  ASSERT_EQ(search_index_next_id(h.db()).value(), std::nullopt);
+  ASSERT_FALSE(search_index_reach(h.db()).value());
   Tracker tracker(std::make_shared<NoGame>(), h.state());
   tracker.pass();  // with no game log found at all
-  EXPECT_EQ(search_index_next_id(h.db()).value(), std::optional<std::int64_t>(21));
+  auto reach = search_index_reach(h.db());
+  ASSERT_TRUE(reach.ok() && reach->has_value());
+  EXPECT_FALSE((*reach)->newer_from);
 }
 
 TEST(SearchIndex, QueryHoldsEveryRunOfThreeCharacters) {
