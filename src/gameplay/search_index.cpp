@@ -99,7 +99,8 @@ Status ensure_search_index(Connection& db) {
   if (*exists) return db.exec("COMMIT");
   if (auto made = db.exec(kCreateIndex); !made) return made;
   auto note = db.prepare(
-      "INSERT INTO game_events_search_state (key, value) SELECT ?1, COALESCE(MAX(id), 0) + 1 FROM game_events "
+      "INSERT INTO game_events_search_state (key, value) "
+      "SELECT ?1, COALESCE(MAX(id), 0) + 1 FROM game_events "
       "UNION ALL SELECT ?2, MAX(id) + 1 FROM game_events HAVING MAX(id) IS NOT NULL");
   if (!note) return Error{note.error()};
   note->bind(1, kNextIdKey).bind(2, kFillBelowKey);
@@ -157,6 +158,10 @@ Result<std::optional<SearchIndexReach>> search_index_reach(Connection& db) {
 
 Result<bool> fill_search_index(Connection& db, std::uint32_t batch) {
   if (batch == 0) batch = 1;
+  // Most passes find nothing to add: they take no write lock.
+  auto reach = search_index_reach(db);
+  if (!reach) return Error{reach.error()};
+  if (*reach && !(*reach)->newer_from) return false;
   auto exists = index_exists(db);
   if (!exists) return Error{exists.error()};
   if (!*exists) return false;

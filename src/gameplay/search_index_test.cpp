@@ -152,6 +152,12 @@ TEST(SearchIndex, TheTrackerFillsItIn) {
   auto reach = search_index_reach(h.db());
   ASSERT_TRUE(reach.ok() && reach->has_value());
   EXPECT_FALSE((*reach)->newer_from);
+
+  h.add_event(FixtureEvent{});  // stored later: the next pass adds it
+  ASSERT_TRUE(search_index_reach(h.db()).value()->newer_from);
+  tracker.pass();
+  EXPECT_FALSE(search_index_reach(h.db()).value()->newer_from);
+  EXPECT_EQ(indexed_events(h), 21);
 }
 
 TEST(SearchIndex, QueryHoldsEveryRunOfThreeCharacters) {

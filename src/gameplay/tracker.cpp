@@ -50,7 +50,6 @@ void Tracker::emit(std::uint64_t count, Clock::time_point now) {
 }
 
 bool Tracker::fill_search_index_batch() {
-  if (search_index_full_) return false;
   auto db = open_connection(state_.db_path);
   if (!db) return false;
   // A failure (a busy database, say) is tried again next pass; until then a
@@ -58,7 +57,6 @@ bool Tracker::fill_search_index_batch() {
   // the batch never waits for another writer.
   sqlite3_busy_timeout(db->get(), 0);
   auto more = fill_search_index(*db, 5000);
-  search_index_full_ = more && !*more;
   return more && *more;
 }
 
@@ -136,8 +134,8 @@ std::chrono::milliseconds Tracker::pass() {
     }
   }
 
-  // 8. Events not yet in the search index: a database from before it gets
-  // it one batch per pass.
+  // 8. Events not yet in the search index, one batch per pass: those just
+  // stored, and those of a database from before the index.
   const bool filling = fill_search_index_batch();
 
   // 9.

@@ -48,7 +48,6 @@ class Tracker {
   std::optional<std::filesystem::path> previous_log_path_;
   std::optional<Clock::time_point> last_rescan_;  // none: expired
   std::optional<Clock::time_point> last_emit_;    // none: expired
-  bool search_index_full_ = false;
 };
 
 // Passes for ever (or until `stop`, which only tests request). Nothing thrown
