@@ -1,7 +1,11 @@
 // Ingests one log file into a fresh database and prints throughput as one JSON
 // object. The database lives in a temporary folder that is removed afterwards,
 // unless --db names one.
-//   ingest [--archive] [--db PATH] <log file>
+// Then the tracker's part: the search index of the new events, in its
+// batches. Last the stored rows are copied into a fresh database with the
+// same schema but no search index (INSERT ... SELECT, one transaction): the
+// cost of storing those rows at all. --no-search-index ingests without it.
+//   ingest [--archive] [--no-search-index] [--db PATH] <log file>
 //   ingest --follow [--rate LINES_PER_SECOND] [--seconds N]
 
 #include <chrono>
@@ -12,11 +16,14 @@
 #include <string>
 #include <system_error>
 
+#include <sys/resource.h>
+
 #include <nlohmann/json.hpp>
 
 #include "gameplay/archive_import.h"
 #include "gameplay/database.h"
 #include "gameplay/live_ingest.h"
+#include "gameplay/search_index.h"
 #include "ingest_follow.h"
 
 namespace {
@@ -38,9 +45,39 @@ std::uintmax_t file_size_or_zero(const fs::path& p) {
   return ec ? 0 : n;
 }
 
+keldra::Status drop_search_index(keldra::Connection& db) {
+  return db.exec(
+      "DROP TRIGGER game_events_search_delete; DROP TRIGGER game_events_search_update; "
+      "DROP TABLE game_events_search; DROP TABLE game_events_search_state;");
+}
+
+// Seconds to copy every session and event of `source` into a fresh database
+// in `folder`, or a negative number on failure; the copy's size in `bytes`.
+double bare_copy(const fs::path& source, const fs::path& folder, std::uintmax_t& bytes) {
+  const fs::path copy = folder / "copy.sqlite3";
+  double seconds = -1;
+  {
+    auto db = keldra::open_connection(copy);
+    if (!db || !keldra::run_schema(*db)) return -1;
+    if (!drop_search_index(*db)) return -1;
+    auto attach = db->prepare("ATTACH DATABASE ?1 AS source");
+    if (!attach || !attach->bind(1, source.string()).run()) return -1;
+    const auto start = std::chrono::steady_clock::now();
+    if (!db->exec("PRAGMA cache_size=-65536; BEGIN;"
+                  "INSERT INTO main.game_sessions SELECT * FROM source.game_sessions;"
+                  "INSERT INTO main.game_events SELECT * FROM source.game_events;"
+                  "COMMIT;"))
+      return -1;
+    seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    (void)db->exec("DETACH DATABASE source");
+  }
+  bytes = file_size_or_zero(copy) + file_size_or_zero(copy.string() + "-wal");
+  return seconds;
+}
+
 int usage(const char* self) {
   std::fprintf(stderr,
-               "usage: %s [--archive] [--db PATH] <log file>\n"
+               "usage: %s [--archive] [--no-search-index] [--db PATH] <log file>\n"
                "       %s --follow [--rate LINES_PER_SECOND] [--seconds N]\n",
                self, self);
   return 2;
@@ -49,13 +86,15 @@ int usage(const char* self) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool archive = false, follow = false;
+  bool archive = false, follow = false, search_index = true;
   double rate = 20, follow_seconds = 10;
   fs::path db_path, log_path;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--archive") {
       archive = true;
+    } else if (arg == "--no-search-index") {
+      search_index = false;
     } else if (arg == "--follow") {
       follow = true;
     } else if (arg == "--rate" && i + 1 < argc) {
@@ -93,7 +132,7 @@ int main(int argc, char** argv) {
   }
   {
     auto db = keldra::open_connection(db_path);
-    if (!db || !keldra::run_schema(*db)) {
+    if (!db || !keldra::run_schema(*db) || (!search_index && !drop_search_index(*db))) {
       std::fprintf(stderr, "cannot prepare the database %s\n", db_path.c_str());
       return 1;
     }
@@ -125,6 +164,38 @@ int main(int argc, char** argv) {
   const std::int64_t lines = sum(db_path, kLines) - lines_before;
   const auto bytes = file_size_or_zero(log_path);
   const auto db_bytes = file_size_or_zero(db_path) + file_size_or_zero(db_path.string() + "-wal");
+
+  const auto index_start = std::chrono::steady_clock::now();
+  if (search_index) {
+    auto db = keldra::open_connection(db_path);
+    if (!db) return 1;
+    for (;;) {
+      auto more = keldra::fill_search_index(*db, 5000);
+      if (!more) {
+        std::fprintf(stderr, "search index: %s\n", more.error().c_str());
+        return 1;
+      }
+      if (!*more) break;
+    }
+  }
+  const double index_seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - index_start).count();
+  const auto indexed_db_bytes =
+      file_size_or_zero(db_path) + file_size_or_zero(db_path.string() + "-wal");
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  const long peak_rss_kib = usage.ru_maxrss;  // before the copy
+
+  std::string copy_templ = (fs::temp_directory_path() / "keldra-copy-XXXXXX").string();
+  if (!mkdtemp(copy_templ.data())) return 1;
+  std::uintmax_t copy_bytes = 0;
+  const double copy = bare_copy(db_path, copy_templ, copy_bytes);
+  std::error_code copy_ec;
+  fs::remove_all(copy_templ, copy_ec);
+  if (copy < 0) {
+    std::fprintf(stderr, "the copy of the stored rows failed\n");
+    return 1;
+  }
   nlohmann::json out{
       {"file", log_path.string()},
       {"mode", archive ? "archive" : "live"},
@@ -135,6 +206,14 @@ int main(int argc, char** argv) {
       {"linesPerSecond", seconds > 0 ? lines / seconds : 0.0},
       {"bytesPerSecond", seconds > 0 ? bytes / seconds : 0.0},
       {"databaseBytes", db_bytes},
+      {"searchIndex", search_index},
+      {"searchIndexSeconds", index_seconds},
+      {"databaseWithSearchIndexBytes", indexed_db_bytes},
+      {"peakRssKiB", peak_rss_kib},
+      {"copySeconds", copy},
+      {"copyBytes", copy_bytes},
+      {"secondsPerCopySeconds", copy > 0 ? seconds / copy : 0.0},
+      {"withSearchIndexPerCopySeconds", copy > 0 ? (seconds + index_seconds) / copy : 0.0},
   };
   std::printf("%s\n", out.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace).c_str());
   if (!temp_folder.empty()) {

@@ -1,6 +1,7 @@
 // Times the snapshot and drill-down queries on a generated play history and
 // prints the median and 95th percentile of each query shape as one JSON object.
-//   query [--events N] [--runs N] [--search TEXT] [--rare-search TEXT] [--db PATH]
+//   query [--events N] [--runs N] [--search TEXT] [--rare-search TEXT] [--short-search TEXT]
+//         [--db PATH]
 // Without --db the database lives in a temporary folder and is removed at the
 // end; with --db an existing file is reused as it is (its schema is updated).
 
@@ -16,6 +17,7 @@
 
 #include "gameplay/database.h"
 #include "gameplay/drilldown_query.h"
+#include "gameplay/search_index.h"
 #include "gameplay/snapshot_query.h"
 #include "history_generator.h"
 
@@ -45,6 +47,7 @@ int main(int argc, char** argv) {
   int runs = 20;
   std::string search = "quantum";
   std::string rare_search = "Gladius_4242";  // a dozen matches: the page walks every event
+  std::string short_search = "42";  // too short for the search index: every event is read
   std::filesystem::path db_path;
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string flag = argv[i], value = argv[i + 1];
@@ -56,12 +59,14 @@ int main(int argc, char** argv) {
       search = value;
     else if (flag == "--rare-search")
       rare_search = value;
+    else if (flag == "--short-search")
+      short_search = value;
     else if (flag == "--db")
       db_path = value;
     else
       return fail(
           "usage: query [--events N] [--runs N] [--search TEXT] [--rare-search TEXT] "
-          "[--db PATH]");
+          "[--short-search TEXT] [--db PATH]");
   }
   if (runs < 1) return fail("--runs must be at least 1");
 
@@ -87,6 +92,19 @@ int main(int argc, char** argv) {
   }
   const double setup_seconds = std::chrono::duration<double>(Clock::now() - setup_start).count();
 
+  // A database from before the search index gets it here, as the tracker would.
+  const auto fill_start = Clock::now();
+  {
+    auto db = keldra::open_connection(db_path);
+    if (!db) return fail(db.error());
+    for (;;) {
+      auto more = keldra::fill_search_index(*db, 5000);
+      if (!more) return fail(more.error());
+      if (!*more) break;
+    }
+  }
+  const double fill_seconds = std::chrono::duration<double>(Clock::now() - fill_start).count();
+
   const GameplayState state{db_path, std::make_shared<keldra::TrackerState>()};
   struct Shape {
     std::string name;
@@ -103,6 +121,7 @@ int main(int argc, char** argv) {
       {"snapshot", snapshot(std::nullopt, std::nullopt)},
       {"snapshotSearch", snapshot(std::nullopt, search)},
       {"snapshotSearchRare", snapshot(std::nullopt, rare_search)},
+      {"snapshotSearchShort", snapshot(std::nullopt, short_search)},
       {"snapshotSession", snapshot(std::int64_t{shape.sessions / 2}, std::nullopt)},
   };
   for (const char* metric :
@@ -129,7 +148,8 @@ int main(int argc, char** argv) {
 
   nlohmann::ordered_json out{
       {"events", shape.events}, {"sessions", shape.sessions}, {"runs", runs},
-      {"search", search},       {"rareSearch", rare_search},  {"setupSeconds", setup_seconds},
+      {"search", search},       {"rareSearch", rare_search},  {"shortSearch", short_search},
+      {"setupSeconds", setup_seconds}, {"searchIndexFillSeconds", fill_seconds},
       {"queries", queries}};
   std::printf("%s\n", out.dump(2, ' ', false, nlohmann::json::error_handler_t::replace).c_str());
   if (!temp_dir.empty()) std::filesystem::remove_all(temp_dir);

@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "gameplay/search_index.h"
 #include "gameplay/text.h"
 
 namespace keldra {
@@ -87,7 +88,10 @@ Result<Connection> open_connection(const std::filesystem::path& db_path) {
   return db;
 }
 
-Status run_schema(Connection& db) { return db.exec(kSchema); }
+Status run_schema(Connection& db) {
+  if (auto schema = db.exec(kSchema); !schema) return schema;
+  return ensure_search_index(db);
+}
 
 std::optional<std::filesystem::path> read_log_path_setting(const std::filesystem::path& db_path) {
   auto db = open_connection(db_path);

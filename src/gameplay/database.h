@@ -41,7 +41,8 @@ struct GameplayState {
 // 5,000 ms busy timeout; foreign keys on. Gives the library's error text.
 Result<Connection> open_connection(const std::filesystem::path& db_path);
 
-// Tables and indexes that are missing; switches the file to WAL.
+// Tables and indexes that are missing, the search index among them;
+// switches the file to WAL.
 Status run_schema(Connection& db);
 
 // The configured Game.log path, or nothing on any failure or when unset.

@@ -81,6 +81,10 @@ Result<IngestOutcome> ingest_lines(Connection& db, const std::filesystem::path& 
   if (auto sought = file->seek(offset); !sought) return Error{sought.error()};
   LineReader reader(*file);
 
+  // A long log touches far more index pages than the default 2 MB cache
+  // holds; each would be written many times over. 64 MB takes memory only as
+  // pages are used, so a pass over a few new lines costs nothing more.
+  if (auto sized = db.exec("PRAGMA cache_size=-65536"); !sized) return Error{sized.error()};
   if (auto begun = db.exec("BEGIN DEFERRED"); !begun) return Error{begun.error()};
   Transaction transaction(db);
   auto insert = db.prepare(kInsertEvent);

@@ -1,6 +1,7 @@
 #include "gameplay/snapshot_query.h"
 
 #include "gameplay/row_reader.h"
+#include "gameplay/search_index.h"
 #include "gameplay/status.h"
 #include "gameplay/text.h"
 
@@ -109,7 +110,8 @@ Result<std::vector<CategoryCount>> query_category_counts(Connection& db,
 
 EventFilter event_filter(std::optional<std::int64_t> session_id,
                          const std::optional<std::string>& category,
-                         const std::optional<std::string>& search) {
+                         const std::optional<std::string>& search,
+                         std::optional<SearchIndexReach> search_index) {
   EventFilter filter;
   std::vector<std::string> conditions;
   if (session_id) {
@@ -122,8 +124,19 @@ EventFilter event_filter(std::optional<std::int64_t> session_id,
   }
   if (search) {
     conditions.emplace_back(kSearchClause);
-    const std::string pattern = "%" + std::string(trim_white_space(*search)) + "%";
+    const std::string_view text = trim_white_space(*search);
+    const std::string pattern = "%" + std::string(text) + "%";
     for (int i = 0; i < 7; ++i) filter.params.emplace_back(pattern);
+    if (auto match = search_index ? search_index_query(text) : std::nullopt) {
+      std::string candidates =
+          "id IN (SELECT rowid FROM game_events_search WHERE game_events_search MATCH ?)";
+      filter.params.emplace_back(std::move(*match));
+      if (search_index->newer_from) {
+        candidates = "(" + candidates + " OR id >= ?)";
+        filter.params.emplace_back(*search_index->newer_from);
+      }
+      conditions.push_back(std::move(candidates));
+    }
   }
   for (std::size_t i = 0; i < conditions.size(); ++i)
     filter.clause += (i == 0 ? "WHERE " : " AND ") + conditions[i];
@@ -184,7 +197,12 @@ Result<GameplaySnapshot> query_snapshot(const GameplayState& state,
   if (!sessions) return Error{sessions.error()};
   snapshot.sessions = std::move(sessions.value());
 
-  const EventFilter filter = event_filter(session_id, category, search);
+  // Without a usable index (or on a failure to read its state) the search
+  // scans every event, with the same rows.
+  std::optional<SearchIndexReach> reach;
+  if (search)
+    if (auto read = search_index_reach(*db)) reach = *read;
+  const EventFilter filter = event_filter(session_id, category, search, reach);
   if (filter.clause.empty()) {
     snapshot.total_matching_events = snapshot.summary.total_events;  // every event matches
   } else {

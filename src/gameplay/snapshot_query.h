@@ -11,6 +11,7 @@
 #include "gameplay/event_query.h"
 #include "gameplay/records.h"
 #include "gameplay/result.h"
+#include "gameplay/search_index.h"
 #include "gameplay/sqlite.h"
 
 namespace keldra {
@@ -24,10 +25,13 @@ struct EventFilter {
 
 // Session (exact id), category (exact text) and search (the trimmed text
 // inside "%...%", matched with LIKE over seven columns; the user's own "%"
-// and "_" keep their LIKE meaning). Never fails.
+// and "_" keep their LIKE meaning). Given the search index's reach, the
+// search's candidates come from the index (and the events newer than it)
+// where the text allows. Never fails.
 EventFilter event_filter(std::optional<std::int64_t> session_id,
                          const std::optional<std::string>& category,
-                         const std::optional<std::string>& search);
+                         const std::optional<std::string>& search,
+                         std::optional<SearchIndexReach> search_index = std::nullopt);
 
 // Row readers of the category breakdown and the session list statements.
 Result<CategoryCount> map_category_count_row(const Statement& stmt);

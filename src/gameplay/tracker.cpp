@@ -8,6 +8,7 @@
 #include "gameplay/archive_import.h"
 #include "gameplay/game_log_discovery.h"
 #include "gameplay/live_ingest.h"
+#include "gameplay/search_index.h"
 
 namespace keldra {
 
@@ -48,6 +49,17 @@ void Tracker::emit(std::uint64_t count, Clock::time_point now) {
   last_emit_ = now;
 }
 
+bool Tracker::fill_search_index_batch() {
+  auto db = open_connection(state_.db_path);
+  if (!db) return false;
+  // A failure (a busy database, say) is tried again next pass; until then a
+  // search scans the events not in the index, which gives the same rows. So
+  // the batch never waits for another writer.
+  sqlite3_busy_timeout(db->get(), 0);
+  auto more = fill_search_index(*db, 5000);
+  return more && *more;
+}
+
 std::chrono::milliseconds Tracker::pass() {
   TrackerState& tracker = *state_.tracker;
 
@@ -79,7 +91,7 @@ std::chrono::milliseconds Tracker::pass() {
       f.monitoring = false;
       f.last_error = std::string(kLogNotFound);
     });
-    return 1000ms;
+    return fill_search_index_batch() ? 100ms : 1000ms;
   }
 
   // 5. The live log.
@@ -122,8 +134,12 @@ std::chrono::milliseconds Tracker::pass() {
     }
   }
 
-  // 8.
-  return archived_queue_.empty() ? 1000ms : 100ms;
+  // 8. Events not yet in the search index, one batch per pass: those just
+  // stored, and those of a database from before the index.
+  const bool filling = fill_search_index_batch();
+
+  // 9.
+  return archived_queue_.empty() && !filling ? 1000ms : 100ms;
 }
 
 void tracker_loop(std::shared_ptr<const AppHandle> app, GameplayState state, std::stop_token stop) {

@@ -30,7 +30,7 @@ class Tracker {
           std::function<Clock::time_point()> now = Clock::now);
 
   // Runs one pass; gives the sleep before the next (1 s, or 100 ms while
-  // archived logs wait).
+  // archived logs wait or the search index is being filled in).
   std::chrono::milliseconds pass();
 
   std::size_t queued() const { return archived_queue_.size(); }
@@ -38,6 +38,8 @@ class Tracker {
  private:
   bool may_emit(Clock::time_point now) const;
   void emit(std::uint64_t count, Clock::time_point now);
+  // One batch of the search index's filling; true while more remains.
+  bool fill_search_index_batch();
 
   std::shared_ptr<const AppHandle> app_;
   GameplayState state_;
