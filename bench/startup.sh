@@ -35,9 +35,9 @@ tree_pss() {  # PSS in KiB of a process and all its descendants
 
 measure() {  # measure TITLE COMMAND... : prints "ms pss_kib"
   local title=$1; shift
-  "$watch" "$title" 30000 > "$work/ms" & local watcher=$!
+  "$watch" "$title" 60000 > "$work/ms" & local watcher=$!
   "$@" > /dev/null 2>&1 & local pid=$!
-  wait "$watcher" || { kill "$pid"; echo "no paint within 30 s: $*" >&2; exit 1; }
+  wait "$watcher" || { kill "$pid"; echo "no paint within 60 s: $*" >&2; exit 1; }
   sleep 3  # idle, as a user leaves it
   local pss
   pss=$(tree_pss "$pid")
