@@ -100,7 +100,8 @@ for size in 16 32 48; do
   cp "$(dirname "$0")/../../icons/${size}x${size}.png" "$XDG_DATA_HOME/icons/hicolor/${size}x${size}/apps/app.keldra.Keldra.png"
 done
 "$app" --hidden & hidden=$!; pids+=($hidden)
-check "the hidden start registers its tray item" wait_for 30 test "$(wc -l < "$work/items")" -ge 2
+two_items() { [[ $(wc -l < "$work/items") -ge 2 ]]; }
+check "the hidden start registers its tray item" wait_for 30 two_items
 sleep 1
 check "--hidden shows no window" none_mapped
 check "--hidden keeps running" alive "$hidden"

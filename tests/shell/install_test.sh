@@ -17,7 +17,7 @@ check() {
   local what=$1; shift
   if "$@"; then passed=$((passed + 1)); echo "ok: $what"; else failed=$((failed + 1)); echo "FAILED: $what"; fi
 }
-listing() { (cd "$work" && find . | LC_ALL=C sort); }
+listing() { (cd "$HOME" && find . | LC_ALL=C sort); }
 
 before=$(listing)
 bash "$root/scripts/install.sh" --program "$program" > "$work/out" 2>&1
