@@ -9,7 +9,7 @@ packages=(
   libpcre2-dev nlohmann-json3-dev libcurl4-openssl-dev libssl-dev zlib1g-dev libsodium-dev minisign libbrotli-dev libpng-dev
   libgtest-dev libgmock-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev libnotify-dev libdbusmenu-gtk3-dev
-  xvfb xauth dbus-x11 x11-utils libglib2.0-bin libx11-dev procps openssl webkit2gtk-driver chromium imagemagick
+  xvfb xauth dbus-x11 x11-utils desktop-file-utils libglib2.0-bin libx11-dev procps openssl webkit2gtk-driver chromium imagemagick
   nodejs npm
 )
 

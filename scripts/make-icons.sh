@@ -46,8 +46,9 @@ scaled() {  # scaled SIZE FILE
   convert "$work/master.png" -resize "$1x$1" "${png_opts[@]}" "PNG32:$2"
 }
 
-scaled 32 "$out/32x32.png"
-scaled 128 "$out/128x128.png"
+# The theme sizes the window, tray and menu entry use (256 is 128x128@2x.png).
+theme_sizes=(16 22 24 32 48 64 128)
+for s in "${theme_sizes[@]}"; do scaled "$s" "$out/${s}x${s}.png"; done
 scaled 256 "$out/128x128@2x.png"
 
 ico_sizes=(16 24 32 48 64 256)
@@ -75,7 +76,9 @@ convert "$out/32x32.png" -depth 8 "RGBA:$out/32x32.rgba"
 
 if [[ $mode == --check ]]; then
   status=0
-  for f in 32x32.png 128x128.png 128x128@2x.png icon.icns icon.ico 32x32.rgba; do
+  files=(128x128@2x.png icon.icns icon.ico 32x32.rgba)
+  for s in "${theme_sizes[@]}"; do files+=("${s}x${s}.png"); done
+  for f in "${files[@]}"; do
     cmp -s "$out/$f" "icons/$f" || { echo "icons/$f differs from what scripts/make-icons.sh draws" >&2; status=1; }
   done
   exit $status

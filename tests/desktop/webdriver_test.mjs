@@ -1,13 +1,13 @@
 // Drives the real program through WebKitWebDriver (test build, run under Xvfb
 // and a private D-Bus session) with a fake Wine prefix, a loopback HTTPS fake
 // standing in for the trade-data API, and a fake browser for https links.
-//   node webdriver_test.mjs <keldra binary> <artifact folder>
-import { execFileSync } from 'node:child_process';
+//   node webdriver_test.mjs <keldra binary> <artifact folder> <shell_probe binary>
+import { execFileSync, spawn } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { drive, httpsFake, makeHome, sleep, tally } from './harness.mjs';
 
-const [app, artifacts] = process.argv.slice(2);
+const [app, artifacts, probe] = process.argv.slice(2);
 fs.mkdirSync(artifacts, { recursive: true });
 const t = tally();
 const check = t.check;
@@ -41,6 +41,11 @@ const fake = await httpsFake('api.uexcorp.space', work, (req, res) => {
 });
 
 const env = fake.env(home.env);
+
+// --- a fake notification server on the private session bus
+const notes = path.join(work, 'notifications.jsonl');
+const server = spawn(probe, ['notifications', notes], { env, stdio: 'ignore' });
+const shownNotes = () => (fs.existsSync(notes) ? fs.readFileSync(notes, 'utf8').split('\n').filter(Boolean).map((l) => JSON.parse(l)) : []);
 
 let program;
 try {
@@ -159,6 +164,19 @@ try {
   check('"gameplay-updated" reaches a page listener', heard.some((h) => h.name === 'gameplay-updated'),
     JSON.stringify(heard));
 
+  // --- a notification names the program and carries its icon
+  let sent;
+  for (let i = 0; i < 50; i++) {
+    sent = await invoke('plugin:notification|notify', { options: { title: 'Patch 4.2', body: 'Out now' } });
+    if (sent.ok) break;  // the fake server may still be taking its name
+    await sleep(100);
+  }
+  check('a notification is sent', sent.ok, JSON.stringify(sent));
+  const note = shownNotes().find((n) => n.summary === 'Patch 4.2');
+  check('it shows the program\'s name, its desktop entry and its picture',
+    note?.appName === 'Keldra' && note.desktopEntry === 'app.keldra.Keldra' && note.appIcon === '' && note.imageWidth === 64,
+    JSON.stringify(shownNotes()));
+
   await program.screenshot(path.join(artifacts, 'webdriver.png'));
 
   // --- web storage written just before the program ends is there at the next start
@@ -172,6 +190,7 @@ try {
   check('the run finished', false, error.stack);
 } finally {
   await program?.stop();
+  server.kill();
   fake.close();
   home.remove();
 }

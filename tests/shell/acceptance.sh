@@ -45,7 +45,10 @@ sleep 0.3
 check "the window appears" wait_for 15 one_mapped
 info=$(windows | head -1)
 check "1100x760 with a 860x620 minimum" grep -q '"width":1100,"height":760,"minWidth":860,"minHeight":620' <<<"$info"
-check "a 32x32 icon" grep -q '"icons":\["32x32"\]' <<<"$info"
+check "an icon list from 16 to 256 px" \
+  grep -q '"icons":\["16x16","22x22","24x24","32x32","48x48","64x64","128x128","256x256"\]' <<<"$info"
+check "its window class is the app id, as the menu entry says" \
+  grep -q '"class":"app.keldra.Keldra/app.keldra.Keldra"' <<<"$info"
 sleep 2  # let the page render before the screenshot
 import -window root "$artifacts/shell-window.png" 2>/dev/null
 check "a screenshot was taken" test -s "$artifacts/shell-window.png"
@@ -67,6 +70,10 @@ item=$(head -1 "$work/items")
 title=$(gdbus call --session --dest "$item" --object-path /StatusNotifierItem \
   --method org.freedesktop.DBus.Properties.Get org.kde.StatusNotifierItem Title 2>&1)
 check "its title is Keldra" grep -q "'Keldra'" <<<"$title"
+icons=$("$probe" tray-icons "$item")
+check "its pixmaps are 16 to 64 px, each whole" \
+  grep -q '"pixmaps":\["16x16","22x22","24x24","32x32","48x48","64x64"\],"complete":true' <<<"$icons"
+check "no icon name while the icon is not installed" grep -q '"iconName":""' <<<"$icons"
 layout=$(gdbus call --session --dest "$item" --object-path /MenuBar \
   --method com.canonical.dbusmenu.GetLayout -- 0 -1 '[]' 2>&1)
 labels=$(grep -o "'label': <'[^']*'>" <<<"$layout" | sed "s/'label': <'\(.*\)'>/\1/" | paste -sd '|')
@@ -87,11 +94,19 @@ click "${ids[2]}"
 check "Quit ends the program" wait_for 5 gone "$first"
 check "with exit code 0" test "$(exit_code_of "$first")" = 0
 
-# --- a hidden start
+# --- a hidden start, with the icon installed for the desktop this time
+for size in 16 32 48; do
+  mkdir -p "$XDG_DATA_HOME/icons/hicolor/${size}x${size}/apps"
+  cp "$(dirname "$0")/../../icons/${size}x${size}.png" "$XDG_DATA_HOME/icons/hicolor/${size}x${size}/apps/app.keldra.Keldra.png"
+done
 "$app" --hidden & hidden=$!; pids+=($hidden)
-sleep 3
+two_items() { [[ $(wc -l < "$work/items") -ge 2 ]]; }
+check "the hidden start registers its tray item" wait_for 30 two_items
+sleep 1
 check "--hidden shows no window" none_mapped
 check "--hidden keeps running" alive "$hidden"
+icons=$("$probe" tray-icons "$(tail -1 "$work/items")")
+check "an installed icon is named by the app id" grep -q '"iconName":"app.keldra.Keldra"' <<<"$icons"
 timeout 5 "$app"
 check "a second start shows it" wait_for 5 one_mapped
 kill "$hidden"; wait "$hidden" 2>/dev/null

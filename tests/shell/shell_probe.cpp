@@ -4,6 +4,11 @@
 //   shell_probe windows TITLE     one JSON line per top-level window titled TITLE
 //   shell_probe close TITLE       asks each such window to close, as a window
 //                                 manager's close button does
+//   shell_probe tray-icons NAME   the sizes of the IconPixmap and the IconName
+//                                 of the tray item at bus name NAME, as JSON
+//   shell_probe notifications FILE
+//                                 a fake notification server that appends one
+//                                 JSON line per notification to FILE
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -63,6 +68,114 @@ int watch(const char* out) {
   return 0;
 }
 
+int tray_icons(const char* name) {
+  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+  if (!bus) return 2;
+  auto get = [&](const char* property) -> GVariant* {
+    GVariant* reply = g_dbus_connection_call_sync(
+        bus, name, "/StatusNotifierItem", "org.freedesktop.DBus.Properties", "Get",
+        g_variant_new("(ss)", "org.kde.StatusNotifierItem", property), G_VARIANT_TYPE("(v)"),
+        G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr);
+    if (!reply) return nullptr;
+    GVariant* value = nullptr;
+    g_variant_get(reply, "(v)", &value);
+    g_variant_unref(reply);
+    return value;
+  };
+  GVariant* pixmaps = get("IconPixmap");
+  GVariant* icon_name = get("IconName");
+  if (!pixmaps || !icon_name) return 3;
+  std::string sizes;
+  GVariantIter iter;
+  g_variant_iter_init(&iter, pixmaps);
+  gint32 w, h;
+  GVariant* bytes = nullptr;
+  bool whole = true;
+  while (g_variant_iter_next(&iter, "(ii@ay)", &w, &h, &bytes)) {
+    whole = whole && g_variant_get_size(bytes) == static_cast<gsize>(w) * h * 4;
+    g_variant_unref(bytes);
+    if (!sizes.empty()) sizes += ",";
+    sizes += "\"" + std::to_string(w) + "x" + std::to_string(h) + "\"";
+  }
+  std::printf("{\"pixmaps\":[%s],\"complete\":%s,\"iconName\":\"%s\"}\n", sizes.c_str(),
+              whole ? "true" : "false", g_variant_get_string(icon_name, nullptr));
+  return 0;
+}
+
+constexpr const char* kNotificationsXml = R"xml(
+<node>
+  <interface name="org.freedesktop.Notifications">
+    <method name="GetCapabilities"><arg type="as" direction="out"/></method>
+    <method name="Notify">
+      <arg type="s" direction="in"/><arg type="u" direction="in"/><arg type="s" direction="in"/>
+      <arg type="s" direction="in"/><arg type="s" direction="in"/><arg type="as" direction="in"/>
+      <arg type="a{sv}" direction="in"/><arg type="i" direction="in"/><arg type="u" direction="out"/>
+    </method>
+    <method name="CloseNotification"><arg type="u" direction="in"/></method>
+    <method name="GetServerInformation">
+      <arg type="s" direction="out"/><arg type="s" direction="out"/><arg type="s" direction="out"/>
+      <arg type="s" direction="out"/>
+    </method>
+  </interface>
+</node>)xml";
+
+std::string json_text(const char* text) {
+  std::string out = "\"";
+  for (const char* c = text; *c; ++c) {
+    if (*c == '"' || *c == '\\') out += '\\';
+    if (static_cast<unsigned char>(*c) >= 0x20) out += *c;
+  }
+  return out + "\"";
+}
+
+void on_notification_method(GDBusConnection*, const char*, const char*, const char*, const char* method,
+                            GVariant* params, GDBusMethodInvocation* invocation, gpointer) {
+  if (std::strcmp(method, "GetCapabilities") == 0) {
+    const char* caps[] = {"body", nullptr};
+    g_dbus_method_invocation_return_value(invocation, g_variant_new("(^as)", caps));
+  } else if (std::strcmp(method, "GetServerInformation") == 0) {
+    g_dbus_method_invocation_return_value(invocation, g_variant_new("(ssss)", "fake", "keldra", "1", "1.2"));
+  } else if (std::strcmp(method, "Notify") == 0) {
+    const char *app_name, *app_icon, *summary, *body;
+    guint32 replaces;
+    GVariant *actions, *hints;
+    gint32 timeout;
+    g_variant_get(params, "(&su&s&s&s@as@a{sv}i)", &app_name, &replaces, &app_icon, &summary, &body,
+                  &actions, &hints, &timeout);
+    const char* entry = "";
+    g_variant_lookup(hints, "desktop-entry", "&s", &entry);
+    GVariant* image = g_variant_lookup_value(hints, "image-data", G_VARIANT_TYPE("(iiibiiay)"));
+    int image_width = 0;
+    if (image) {
+      g_variant_get_child(image, 0, "i", &image_width);
+      g_variant_unref(image);
+    }
+    std::ofstream(g_out, std::ios::app)
+        << "{\"appName\":" << json_text(app_name) << ",\"appIcon\":" << json_text(app_icon)
+        << ",\"summary\":" << json_text(summary) << ",\"desktopEntry\":" << json_text(entry)
+        << ",\"imageWidth\":" << image_width << "}\n";
+    g_variant_unref(actions);
+    g_variant_unref(hints);
+    g_dbus_method_invocation_return_value(invocation, g_variant_new("(u)", 1u));
+  } else {
+    g_dbus_method_invocation_return_value(invocation, nullptr);
+  }
+}
+
+int notifications(const char* out) {
+  g_out = out;
+  GDBusNodeInfo* info = g_dbus_node_info_new_for_xml(kNotificationsXml, nullptr);
+  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+  if (!bus) return 2;
+  static const GDBusInterfaceVTable vtable{on_notification_method, nullptr, nullptr, {}};
+  g_dbus_connection_register_object(bus, "/org/freedesktop/Notifications", info->interfaces[0], &vtable,
+                                    nullptr, nullptr, nullptr);
+  g_bus_own_name_on_connection(bus, "org.freedesktop.Notifications", G_BUS_NAME_OWNER_FLAGS_NONE,
+                               nullptr, nullptr, nullptr, nullptr);
+  g_main_loop_run(g_main_loop_new(nullptr, FALSE));
+  return 0;
+}
+
 std::vector<Window> windows_titled(Display* d, const char* title) {
   std::vector<Window> found;
   Window root_ret, parent;
@@ -108,11 +221,20 @@ int windows(const char* title) {
     XSizeHints hints{};
     long supplied = 0;
     XGetWMNormalHints(d, w, &hints, &supplied);
+    XClassHint class_hint{};
+    std::string wm_class;
+    if (XGetClassHint(d, w, &class_hint)) {
+      wm_class = std::string(class_hint.res_name ? class_hint.res_name : "") + "/" +
+                 (class_hint.res_class ? class_hint.res_class : "");
+      if (class_hint.res_name) XFree(class_hint.res_name);
+      if (class_hint.res_class) XFree(class_hint.res_class);
+    }
     std::printf(
-        "{\"mapped\":%s,\"width\":%d,\"height\":%d,\"minWidth\":%d,\"minHeight\":%d,\"icons\":%s}\n",
+        "{\"mapped\":%s,\"width\":%d,\"height\":%d,\"minWidth\":%d,\"minHeight\":%d,\"icons\":%s,"
+        "\"class\":\"%s\"}\n",
         attrs.map_state == IsViewable ? "true" : "false", attrs.width, attrs.height,
         (hints.flags & PMinSize) ? hints.min_width : 0, (hints.flags & PMinSize) ? hints.min_height : 0,
-        icon_sizes(d, w).c_str());
+        icon_sizes(d, w).c_str(), wm_class.c_str());
   }
   XCloseDisplay(d);
   return 0;
@@ -143,6 +265,8 @@ int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "watch") == 0) return watch(argv[2]);
   if (argc == 3 && std::strcmp(argv[1], "windows") == 0) return windows(argv[2]);
   if (argc == 3 && std::strcmp(argv[1], "close") == 0) return close_windows(argv[2]);
+  if (argc == 3 && std::strcmp(argv[1], "tray-icons") == 0) return tray_icons(argv[2]);
+  if (argc == 3 && std::strcmp(argv[1], "notifications") == 0) return notifications(argv[2]);
   std::fprintf(stderr, "usage: shell_probe watch FILE | windows TITLE | close TITLE\n");
   return 2;
 }

@@ -1,4 +1,4 @@
-import { useState, type ReactNode } from 'react';
+import { useRef, useState, type ReactNode } from 'react';
 import { Settings, User } from 'lucide-react';
 import { CategoriesView } from './CategoriesView';
 import { CommunityFooter } from './CommunityFooter';
@@ -12,6 +12,7 @@ import { StatusPill } from './StatusPill';
 import { UpdateBanner } from './UpdateBanner';
 import { useSettings } from './useSettings';
 import { useUpdater } from './useUpdater';
+import { useOpenViewsAtTop } from './viewFocus';
 import { isFeedView, resolveViewId, type ViewId } from './viewIds';
 import { LiveSessionsView } from '../live-sessions/LiveSessionsView';
 import { useGameplayStatus } from '../live-sessions/useGameplayStatus';
@@ -43,6 +44,8 @@ export function App() {
   const [requestedView, setView] = useState<string>('home');
   const [settingsOpen, setSettingsOpen] = useState(false);
   const view: ViewId = resolveViewId(requestedView);
+  const viewRef = useRef<HTMLElement>(null);
+  useOpenViewsAtTop(view, viewRef);
 
   // Page-wide data hooks, mounted once at start whatever the view, in this
   // order: useSettings, useUpdater, useAnnouncements, useServiceStatus,
@@ -142,7 +145,9 @@ export function App() {
         pill={<StatusPill view={view} statusLevel={statusLevel} statusMessage={statusMessage} isMonitoring={isMonitoring} />}
       />
       <UpdateBanner state={updater.state} onInstall={() => void updater.installUpdate()} onDismiss={updater.dismissUpdate} />
-      <main className="app-view">{content}</main>
+      <main className="app-view" ref={viewRef}>
+        {content}
+      </main>
       <CommunityFooter />
       {settingsOpen && (
         <SettingsDialog

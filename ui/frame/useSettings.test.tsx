@@ -172,7 +172,11 @@ describe('useSettings changes in the desktop program', () => {
     expect(hook.result.current.settings.launchAtStartup).toBe(true);
     expect(hook.result.current.error).toBe('Permission denied');
 
-    bridge.answers['plugin:autostart|disable'] = rejects('Permission denied');
+    // the program's refusals are plain texts: shown as they are, or the fixed text without one
+    bridge.answers['plugin:autostart|disable'] = rejects('The program path contains "%", which no desktop can start.');
+    await act(() => hook.result.current.setLaunchAtStartup(false));
+    expect(hook.result.current.error).toBe('The program path contains "%", which no desktop can start.');
+    bridge.answers['plugin:autostart|disable'] = rejects('');
     await act(() => hook.result.current.setLaunchAtStartup(false));
     expect(hook.result.current.error).toBe('Could not update startup behavior.');
 
@@ -213,6 +217,15 @@ describe('useSettings changes in the desktop program', () => {
       },
       false,
       'unknown',
+      'D-Bus is not running',
+    ],
+    [
+      'failing without a reason',
+      {
+        'plugin:notification|is_permission_granted': rejects(undefined),
+      },
+      false,
+      'unknown',
       'Could not enable notifications.',
     ],
   ])('turning notifications on when the permission is %s', async (_, answers, enabled, permission, error) => {
@@ -240,7 +253,7 @@ describe('useSettings changes in the desktop program', () => {
         'plugin:notification|notify': rejects('no notification server'),
       },
       1,
-      'Could not send the test notification.',
+      'no notification server',
     ],
   ])('the test notification when the permission is %s', async (_, answers, sent, error) => {
     const { bridge, hook } = await mountDesktop(systemAnswers());

@@ -9,7 +9,7 @@ import {
   setCloseToTray,
   setLaunchAtLogin,
 } from './shellPlugins';
-import { errorText } from './failures';
+import { failureText } from './failures';
 
 export interface AppSettings {
   keepRunningInTray: boolean;
@@ -158,7 +158,7 @@ export function useSettings(): SettingsState {
         if (!granted) setError(permissionRefusedText);
       } catch (failure) {
         updateSettings({ notificationsEnabled: false });
-        setError(errorText(failure, 'Could not enable notifications.'));
+        setError(failureText(failure, 'Could not enable notifications.'));
       }
     },
     [updateSettings],
@@ -174,7 +174,7 @@ export function useSettings(): SettingsState {
         await setLaunchAtLogin(enabled);
         updateSettings({ launchAtStartup: enabled });
       } catch (failure) {
-        setError(errorText(failure, 'Could not update startup behavior.'));
+        setError(failureText(failure, 'Could not update startup behavior.'));
       }
     },
     [updateSettings],
@@ -192,7 +192,7 @@ export function useSettings(): SettingsState {
       await sendSystemNotification('Keldra', 'System notifications are working.');
       setError(null);
     } catch (failure) {
-      setError(errorText(failure, 'Could not send the test notification.'));
+      setError(failureText(failure, 'Could not send the test notification.'));
     }
   }, []);
 

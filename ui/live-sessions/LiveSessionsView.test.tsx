@@ -130,13 +130,12 @@ describe('tracker actions', () => {
   it.each([
     ['Save path', 'set_game_log_path', 'The selected path does not contain a readable Game.log file.'],
     ['Re-index', 'rescan_game_logs', 'Tracker state is unavailable.'],
-  ])('"%s" failing shows the fixed text, not the back end\'s', async (name, cmd, backEndText) => {
+  ])('"%s" failing shows the program\'s reason', async (name, cmd, backEndText) => {
     const view = await renderView(backEnd({ [cmd]: () => Promise.reject(backEndText) }));
     await click(button('Configure game log location'));
     fireEvent.change(screen.getByRole('textbox'), { target: { value: ' /games/PTU ' } });
     await click(button(name));
-    expect(screen.getByRole('alert').textContent).toBe('The log tracker could not complete that action.');
-    expect(screen.queryByText(backEndText)).toBeNull();
+    expect(screen.getByRole('alert').textContent).toBe(backEndText);
     expect(actionButtons.map(disabled)).toEqual([false, false, false]);
     if (cmd === 'set_game_log_path') expect(view.bridge.argsOf(cmd)).toEqual([{ path: ' /games/PTU ' }]);
   });

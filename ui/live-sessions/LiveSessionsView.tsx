@@ -1,7 +1,7 @@
 import { useEffect, useState, type ReactNode } from 'react';
 import { Database, History, Radio, RefreshCw, Search } from 'lucide-react';
 import { useResetOnChange, usePersistedState } from '../frame/persistedState';
-import { errorText } from '../frame/failures';
+import { failureText } from '../frame/failures';
 import { autoDetectGameLog, rescanGameLogs, setGameLogPath } from './gameplayClient';
 import type { GameplayStatus, GameSession } from './gameplayRecords';
 import { GameplayDrilldownPanel } from './GameplayDrilldownPanel';
@@ -85,7 +85,7 @@ export function LiveSessionsView({ overview }: LiveSessionsViewProps) {
       await delay(actionSettleMs);
       void refresh();
     } catch (failure) {
-      setActionError(errorText(failure, actionFailedText));
+      setActionError(failureText(failure, actionFailedText));
     } finally {
       setActionPending(false);
     }

@@ -6,10 +6,12 @@
 #include <cstdio>
 
 #include "gameplay/tracker.h"
+#include "lib/app/app_icons.h"
 #include "lib/app/bridge.h"
 #include "lib/app/net_plugins.h"
 #include "lib/platform/data_folder.h"
 #include "lib/platform/install_roots.h"
+#include "lib/platform/notifications.h"
 #include "lib/shell/setup.h"
 
 namespace keldra {
@@ -162,14 +164,7 @@ Status GtkShell::create_main_window() {
   gtk_window_set_position(w, wc->center ? GTK_WIN_POS_CENTER : GTK_WIN_POS_NONE);
   gtk_window_set_keep_above(w, wc->always_on_top);
   gtk_window_set_skip_taskbar_hint(w, wc->skip_taskbar);
-  const auto& icon = context_.default_window_icon;
-  if (icon.width > 0 && icon.rgba.size() == static_cast<std::size_t>(icon.width * icon.height * 4)) {
-    GdkPixbuf* pixbuf = gdk_pixbuf_new_from_data(icon.rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8,
-                                                 icon.width, icon.height, icon.width * 4, nullptr,
-                                                 nullptr);
-    gtk_window_set_icon(w, pixbuf);
-    g_object_unref(pixbuf);
-  }
+  set_window_icons(w);
   g_signal_connect(window, "delete-event",
                    G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer self_ptr) -> gboolean {
                      auto* self = static_cast<GtkShell*>(self_ptr);
@@ -223,9 +218,42 @@ Status GtkShell::build_tray(const TraySettings& settings) {
   return {};
 }
 
-std::vector<std::uint8_t> GtkShell::default_window_icon() {
-  const auto& rgba = context_.default_window_icon.rgba;
-  return {rgba.begin(), rgba.end()};
+std::vector<platform::IconImage> GtkShell::icon_images() {
+  if (!icons_) {
+    icons_ = decode_app_icons();
+    if (icons_->empty()) {
+      const auto& icon = context_.default_window_icon;
+      if (icon.width > 0 && icon.rgba.size() == static_cast<std::size_t>(icon.width * icon.height * 4))
+        icons_->push_back({icon.width, icon.height, {icon.rgba.begin(), icon.rgba.end()}});
+    }
+  }
+  return *icons_;
+}
+
+std::string GtkShell::installed_icon_name() {
+  const std::string& id = context_.config.identifier;
+  return gtk_icon_theme_has_icon(gtk_icon_theme_get_default(), id.c_str()) ? id : std::string();
+}
+
+void GtkShell::set_window_icons(GtkWindow* window) {
+  const std::vector<platform::IconImage> icons = icon_images();
+  GList* list = nullptr;
+  for (const auto& icon : icons) {
+    GBytes* bytes = g_bytes_new(icon.rgba.data(), icon.rgba.size());
+    list = g_list_append(list, gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, icon.width,
+                                                         icon.height, icon.width * 4));
+    g_bytes_unref(bytes);
+  }
+  gtk_window_set_icon_list(window, list);
+  g_list_free_full(list, g_object_unref);
+
+  // Notifications show the product name and its icon: the installed theme
+  // icon when there is one, else the 64 px picture itself.
+  platform::NotificationSender sender{context_.config.product_name, context_.config.identifier,
+                                      installed_icon_name(), {}};
+  for (const auto& icon : icons)
+    if (icon.width <= 64) sender.image = icon;
+  platform::configure_notification_sender(std::move(sender));
 }
 
 }  // namespace keldra

@@ -53,7 +53,8 @@ class GtkShell : public AppShell {
   void start_tracker(const GameplayState& state) override;
   void manage(GameplayState state) override { gameplay_ = std::move(state); }
   Status build_tray(const TraySettings& settings) override;
-  std::vector<std::uint8_t> default_window_icon() override;
+  std::vector<platform::IconImage> icon_images() override;
+  std::string installed_icon_name() override;
   const std::vector<std::string>& args() override { return args_; }
 
   const std::optional<GameplayState>& gameplay() const { return gameplay_; }
@@ -72,6 +73,8 @@ class GtkShell : public AppShell {
   // Destroys the window (flushing web storage) and frees the single-instance
   // lock: before an exit or a restart.
   void tear_down();
+  // The window's icon list (every size), the tray's and notifications' sender icon.
+  void set_window_icons(GtkWindow* window);
   WebKitUserContentManager* content_manager();
   static gboolean on_script_message(WebKitUserContentManager*, JSCValue* value,
                                     WebKitScriptMessageReply* reply, gpointer self_ptr);
@@ -86,6 +89,7 @@ class GtkShell : public AppShell {
   std::optional<GameplayState> gameplay_;
   std::unique_ptr<platform::Tray> tray_;
   std::unique_ptr<MainWindow> main_;
+  std::optional<std::vector<platform::IconImage>> icons_;  // decoded on first use
   WebKitWebView* view_ = nullptr;
   std::string token_;
   std::unique_ptr<JobPool> jobs_;

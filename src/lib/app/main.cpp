@@ -12,6 +12,7 @@
 
 #include "lib/app/gtk_shell.h"
 #include "lib/config/built_in.h"
+#include "lib/platform/renderer_workaround.h"
 #include "lib/shell/setup.h"
 
 namespace keldra {
@@ -77,8 +78,11 @@ void run(int argc, char** argv) {
   config::ApplicationContext context = build_context();
   context.assets = assets::embedded_assets();
 
+  platform::apply_renderer_workaround();
   g_set_prgname(app_id.c_str());
   if (!gtk_init_check(&argc, &argv)) fatal("error while running Keldra");
+  // WM_CLASS both ways the app id, as the menu entry's StartupWMClass says
+  gdk_set_program_class(app_id.c_str());
 
   GtkShell shell(std::move(context), std::move(args), std::move(*lock));
   if (auto window = shell.create_main_window(); !window) fatal(window.error());

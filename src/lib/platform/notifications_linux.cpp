@@ -15,6 +15,15 @@ struct Job {
   std::function<void(Status)> done;
 };
 
+std::mutex sender_mu;
+NotificationSender* configured_sender = nullptr;  // lives to the end of the process
+
+NotificationSender sender_for(const std::string& app_id) {
+  std::lock_guard lock(sender_mu);
+  if (configured_sender) return *configured_sender;
+  return {app_id, app_id, {}, {}};
+}
+
 bool server_reads_markup() {
   GList* caps = notify_get_server_caps();
   bool markup = false;
@@ -42,11 +51,17 @@ void finish_on_main_loop(std::function<void(Status)> done, Status outcome) {
 }
 
 Status show(const Job& job) {
-  if (!notify_is_initted() && !notify_init(job.app_id.c_str()))
+  const NotificationSender sender = sender_for(job.app_id);
+  if (!notify_is_initted() && !notify_init(sender.app_name.c_str()))
     return Error{"The notification service could not be started."};
   const std::string body = notification_body(job.body, server_reads_markup());
-  NotifyNotification* n = notify_notification_new(job.title.c_str(), body.c_str(), nullptr);
-  notify_notification_set_hint_string(n, "desktop-entry", job.app_id.c_str());
+  NotifyNotification* n = notify_notification_new(
+      job.title.c_str(), body.c_str(), sender.icon_name.empty() ? nullptr : sender.icon_name.c_str());
+  notify_notification_set_hint_string(n, "desktop-entry", sender.desktop_entry.c_str());
+  if (sender.icon_name.empty()) {
+    if (GVariant* image = notification_image_data(sender.image))
+      notify_notification_set_hint(n, "image-data", image);
+  }
   GError* error = nullptr;
   const gboolean shown = notify_notification_show(n, &error);
   g_object_unref(n);
@@ -101,6 +116,21 @@ std::string notification_body(std::string_view body, bool reads_markup) {
   std::string out(escaped);
   g_free(escaped);
   return out;
+}
+
+void configure_notification_sender(NotificationSender sender) {
+  std::lock_guard lock(sender_mu);
+  if (!configured_sender) configured_sender = new NotificationSender;
+  *configured_sender = std::move(sender);
+}
+
+GVariant* notification_image_data(const IconImage& image) {
+  if (image.width <= 0 || image.height <= 0 ||
+      image.rgba.size() != static_cast<std::size_t>(image.width) * image.height * 4)
+    return nullptr;
+  GVariant* pixels =
+      g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, image.rgba.data(), image.rgba.size(), 1);
+  return g_variant_new("(iiibii@ay)", image.width, image.height, image.width * 4, TRUE, 8, 4, pixels);
 }
 
 void send_notification(std::string_view app_id, std::string title, std::string body,

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "gameplay/result.h"
+#include "lib/platform/icon_image.h"
 
 namespace keldra::platform {
 
@@ -20,7 +21,8 @@ struct TrayMenuItem {
 struct TraySettings {
   std::string id;
   std::string tooltip;
-  std::vector<std::uint8_t> icon_rgba;  // 32 x 32 RGBA, empty for no icon
+  std::vector<IconImage> icons;  // the pixmaps offered to the tray host, any sizes; empty for none
+  std::string icon_name;         // a theme icon name once the icon is installed, else empty
   std::vector<TrayMenuItem> menu;
   bool menu_on_left_click = false;
 };

@@ -106,17 +106,19 @@ class SniTray : public Tray {
   GVariant* pixmaps() const {
     GVariantBuilder list;
     g_variant_builder_init(&list, G_VARIANT_TYPE("a(iiay)"));
-    if (settings_.icon_rgba.size() == 32 * 32 * 4) {
+    for (const IconImage& icon : settings_.icons) {
+      if (icon.width <= 0 || icon.rgba.size() != static_cast<std::size_t>(icon.width * icon.height * 4))
+        continue;
       // the protocol wants ARGB32 in network byte order
-      std::vector<std::uint8_t> argb(settings_.icon_rgba.size());
+      std::vector<std::uint8_t> argb(icon.rgba.size());
       for (std::size_t i = 0; i < argb.size(); i += 4) {
-        argb[i] = settings_.icon_rgba[i + 3];
-        argb[i + 1] = settings_.icon_rgba[i];
-        argb[i + 2] = settings_.icon_rgba[i + 1];
-        argb[i + 3] = settings_.icon_rgba[i + 2];
+        argb[i] = icon.rgba[i + 3];
+        argb[i + 1] = icon.rgba[i];
+        argb[i + 2] = icon.rgba[i + 1];
+        argb[i + 3] = icon.rgba[i + 2];
       }
       GVariant* bytes = g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, argb.data(), argb.size(), 1);
-      g_variant_builder_add(&list, "(ii@ay)", 32, 32, bytes);
+      g_variant_builder_add(&list, "(ii@ay)", icon.width, icon.height, bytes);
     }
     return g_variant_builder_end(&list);
   }
@@ -133,6 +135,7 @@ class SniTray : public Tray {
     if (p == "Status") return g_variant_new_string("Active");
     if (p == "WindowId") return g_variant_new_int32(0);
     if (p == "IconPixmap") return self->pixmaps();
+    if (p == "IconName") return g_variant_new_string(self->settings_.icon_name.c_str());
     if (p == "OverlayIconPixmap" || p == "AttentionIconPixmap") return empty_pixmaps();
     if (p == "ToolTip")
       return g_variant_new("(s@a(iiay)ss)", "", empty_pixmaps(), self->settings_.tooltip.c_str(), "");

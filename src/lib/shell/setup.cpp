@@ -1,6 +1,23 @@
 #include "lib/shell/setup.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace keldra {
+namespace {
+
+// Panel sizes; tray hosts pick the nearest, so larger pictures are only weight.
+constexpr int kTraySizes[] = {16, 22, 24, 32, 48, 64};
+
+std::vector<platform::IconImage> tray_icons(std::vector<platform::IconImage> all) {
+  std::vector<platform::IconImage> picked;
+  for (auto& icon : all)
+    if (std::find(std::begin(kTraySizes), std::end(kTraySizes), icon.width) != std::end(kTraySizes))
+      picked.push_back(std::move(icon));
+  return picked;
+}
+
+}  // namespace
 
 Status setup_app(AppShell& app) {
   auto store = open_store(app.app_handle(),
@@ -8,11 +25,12 @@ Status setup_app(AppShell& app) {
   if (!store) return Error{store.error()};
   app.manage(*store);
 
-  TraySettings tray{"main-tray",
-                "Keldra",
-                app.default_window_icon(),
-                {{"open", "Open Keldra"}, {"refresh", "Refresh now"}, {"quit", "Quit"}},
-                false};
+  TraySettings tray;
+  tray.id = "main-tray";
+  tray.tooltip = "Keldra";
+  tray.icons = tray_icons(app.icon_images());
+  tray.icon_name = app.installed_icon_name();
+  tray.menu = {{"open", "Open Keldra"}, {"refresh", "Refresh now"}, {"quit", "Quit"}};
   if (auto built = app.build_tray(tray); !built) return built;
 
   if (started_hidden(app.args())) {

@@ -58,7 +58,14 @@ class FakeShell : public AppShell {
     tray = settings;
     return {};
   }
-  std::vector<std::uint8_t> default_window_icon() override { return std::vector<std::uint8_t>(4096, 7); }
+  std::vector<platform::IconImage> icon_images() override {
+    std::vector<platform::IconImage> icons;
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
+      icons.push_back({size, size, std::vector<std::uint8_t>(static_cast<std::size_t>(size) * size * 4, 7)});
+    return icons;
+  }
+  std::string installed_icon_name() override { return icon_name; }
+  std::string icon_name;
   const std::vector<std::string>& args() override { return argv; }
 };
 
@@ -87,7 +94,10 @@ TEST(Setup, OpensTheStoreBuildsTheTrayAndHides) {
   ASSERT_TRUE(shell.tray);
   EXPECT_EQ(shell.tray->id, "main-tray");
   EXPECT_EQ(shell.tray->tooltip, "Keldra");
-  EXPECT_EQ(shell.tray->icon_rgba.size(), 4096u);
+  std::vector<int> tray_sizes;
+  for (const auto& icon : shell.tray->icons) tray_sizes.push_back(icon.width);
+  EXPECT_EQ(tray_sizes, (std::vector<int>{16, 22, 24, 32, 48, 64}));
+  EXPECT_EQ(shell.tray->icon_name, "");
   EXPECT_FALSE(shell.tray->menu_on_left_click);
   ASSERT_EQ(shell.tray->menu.size(), 3u);
   EXPECT_EQ(shell.tray->menu[0].id, "open");

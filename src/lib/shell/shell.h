@@ -57,8 +57,10 @@ class AppShell {
   virtual void start_tracker(const GameplayState& state) = 0;
   virtual void manage(GameplayState state) = 0;
   virtual Status build_tray(const TraySettings& settings) = 0;
-  // The default window icon (32 x 32 RGBA), empty when there is none.
-  virtual std::vector<std::uint8_t> default_window_icon() = 0;
+  // The program's icon at every size it carries, smallest first; empty when there is none.
+  virtual std::vector<platform::IconImage> icon_images() = 0;
+  // The theme icon name once the icon is installed for the desktop, else empty.
+  virtual std::string installed_icon_name() = 0;
   // The process's argument list, the program path included.
   virtual const std::vector<std::string>& args() = 0;
 };

@@ -1,0 +1,44 @@
+#include "lib/platform/renderer_workaround.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <fstream>
+
+namespace keldra::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(RendererWorkaround, OnlyAnUnsetVariableWithTheDriverLoaded) {
+  struct Case {
+    std::optional<std::string> current;
+    bool nvidia;
+    bool disable;
+  };
+  const Case cases[] = {
+      {std::nullopt, true, true},  {std::nullopt, false, false}, {"0", true, false},
+      {"1", true, false},          {"", true, false},            {"0", false, false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(should_disable_dmabuf_renderer(c.current, c.nvidia), c.disable)
+        << (c.current ? *c.current : "(unset)") << " nvidia=" << c.nvidia;
+}
+
+TEST(RendererWorkaround, FindsTheDriverInProc) {
+  char tmpl[] = "/tmp/keldra-proc-XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  const fs::path proc = tmpl;
+  EXPECT_FALSE(nvidia_driver_loaded(proc));  // neither file
+  std::ofstream(proc / "modules") << "snd_hda_intel 57344 3 - Live 0x0\nnvidia_uvm 1 0 - Live 0x0\n";
+  EXPECT_FALSE(nvidia_driver_loaded(proc));  // another nvidia module is not the display driver
+  std::ofstream(proc / "modules", std::ios::app) << "nvidia_drm 77824 4 - Live 0x0\n";
+  EXPECT_TRUE(nvidia_driver_loaded(proc));
+  fs::remove(proc / "modules");
+  fs::create_directories(proc / "driver" / "nvidia");
+  EXPECT_TRUE(nvidia_driver_loaded(proc));
+  fs::remove_all(proc);
+}
+
+}  // namespace
+}  // namespace keldra::platform
