@@ -24,11 +24,11 @@ export interface PageAnswer {
   body?: string;
 }
 
-// Stubs fetch: each preview path answers from the table (a 404 when absent);
-// returns the stub to read its calls from.
+// Stubs fetch: each preview path answers from the table, else from its "*"
+// entry, else 404; returns the stub to read its calls from.
 export function stubFetch(answers: Record<string, PageAnswer | (() => Promise<Response>)>) {
   const stub = vi.fn(async (input: string | URL | Request) => {
-    const answer = answers[String(input)];
+    const answer = answers[String(input)] ?? answers['*'];
     if (typeof answer === 'function') return answer();
     return new Response(answer?.body ?? 'missing', { status: answer?.status ?? (answer ? 200 : 404) });
   });
