@@ -14,6 +14,7 @@ import { useSettings } from './useSettings';
 import { useUpdater } from './useUpdater';
 import { useOpenViewsAtTop } from './viewFocus';
 import { isFeedView, resolveViewId, type ViewId } from './viewIds';
+import { MyRsiView } from '../community/MyRsiView';
 import { LiveSessionsView } from '../live-sessions/LiveSessionsView';
 import { useGameplayStatus } from '../live-sessions/useGameplayStatus';
 
@@ -112,6 +113,8 @@ export function App() {
     );
   } else if (view === 'gameplay') {
     content = <LiveSessionsView overview={gameplay.status} />;
+  } else if (view === 'my-rsi') {
+    content = <MyRsiView />;
   } else if (isFeedView(view)) {
     content = <FeedFrame feed={view} state={feedStates[view]} />;
   }

@@ -1,0 +1,33 @@
+// Addresses read from the publisher's pages. An attribute is read with
+// getAttribute (an element's `.href` would resolve against this app), resolved
+// against the publisher's site and kept only when it is http(s).
+import { safeOutsideUrl, serviceRoot } from '../frame/services';
+
+// The trimmed attribute, null when missing or empty.
+export function attributeOf(element: Element | null | undefined, name: string): string | null {
+  const value = element?.getAttribute(name)?.trim() ?? '';
+  return value || null;
+}
+
+// The value resolved against the publisher's site, null when missing, not an
+// address, or not http(s).
+export function publisherAddress(value: string | null | undefined): string | null {
+  if (!value) return null;
+  let resolved: string;
+  try {
+    resolved = new URL(value, serviceRoot('publisherSite')).href;
+  } catch {
+    return null;
+  }
+  return safeOutsideUrl(resolved);
+}
+
+// An address on the publisher's site for a path.
+export function publisherPage(path: string): string {
+  return serviceRoot('publisherSite') + path;
+}
+
+// Parses outside HTML in an inert document.
+export function parseHtml(html: string): Document {
+  return new DOMParser().parseFromString(html, 'text/html');
+}
