@@ -5,13 +5,17 @@
 #include <system_error>
 
 #include "gameplay/ingest.h"
+#include "gameplay/log_link.h"
 #include "gameplay/patterns.h"
 #include "gameplay/text.h"
 
 namespace keldra {
 namespace {
 
-constexpr const char* kImportedTest = "SELECT 1 FROM game_sessions WHERE source_key = ?1";
+// Imported as a session of its own, or linked to the launch it was followed as.
+constexpr const char* kImportedTest =
+    "SELECT 1 FROM game_sessions WHERE source_key = ?1 "
+    "UNION ALL SELECT 1 FROM game_log_links WHERE backup_key = ?1";
 
 // The part of the name after its last ".", none when that "." starts the name.
 bool has_log_extension(const std::filesystem::path& entry) {
@@ -89,12 +93,23 @@ Result<bool> import_archived_log(const GameplayState& state, const std::filesyst
   if (!imported) return Error{imported.error()};
   if (*imported) return false;
 
+  const std::optional<std::string> stamp = first_timestamp(path);
+  if (stamp) {
+    auto launch = find_followed_launch(*db, path, *stamp);
+    if (!launch) return Error{launch.error()};
+    if (*launch) {
+      if (auto linked = link_to_followed_launch(*db, path, key, **launch); !linked)
+        return Error{linked.error()};
+      return true;
+    }
+  }
+
   SessionRow row{key,
                  path_text(path),
                  log_source_name(path, "Archived Game.log"),
                  channel_for(path),
                  build_for(path),
-                 first_timestamp(path).value_or(modified),
+                 stamp.value_or(modified),
                  /*imported=*/true};
   auto id = insert_session(*db, row);  // committed at once: the key now exists
   if (!id) return Error{id.error()};

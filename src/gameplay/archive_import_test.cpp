@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "gameplay/ingest_test_util.h"
+#include "gameplay/live_ingest.h"
 
 namespace keldra {
 namespace {
@@ -154,6 +155,92 @@ TEST(ImportArchivedLog, AFailedImportKeepsItsRowAndIsNotPendingAgain) {
   ASSERT_FALSE(imported.ok());
   EXPECT_EQ(imported.error(), "No such file or directory");
   EXPECT_EQ(number(state.db_path, "SELECT COUNT(*) FROM game_sessions"), 2);
+}
+
+// The game moves the log it wrote into logbackups at its next start, often with
+// lines the tracker had not read yet. Only a copy that holds exactly what was
+// read live continues that launch's session; every other copy is a session of
+// its own, so nothing is lost.
+TEST(ImportArchivedLog, TheCopyOfALaunchFollowedLiveOnlyAddsItsTail) {
+  auto line = [](int second, const char* text, const char* name = "Ev") {
+    const std::string stamp = "2025-07-11T19:00:0" + std::to_string(second) + ".000Z";
+    return testing::event_line(stamp, name, text) + "\n";
+  };
+  const std::string head = line(1, "a") + line(2, "b");
+  const std::string tail = line(3, "c") + "plain\n" + line(4, "d");
+  const std::string quit = line(3, "quit", "SystemQuit");
+  struct Case {
+    const char* name;
+    std::string followed;  // what the tracker read from LIVE/Game.log
+    const char* copy_folder;
+    std::string copy;
+    // per session: "imported line_count event_count ended_at: summaries"
+    std::vector<std::string> sessions;
+  };
+  const Case cases[] = {
+      {"moved with an unread tail", head, "LIVE", head + tail, {"0 5 4 open: a,b,c,d"}},
+      {"moved right after the last pass", head, "LIVE", head, {"0 2 2 open: a,b"}},
+      {"the tail ends the launch", head, "LIVE", head + quit + "plain\n",
+       {"0 4 3 2025-07-11T19:00:03.000Z: a,b,quit"}},
+      {"lines after an end read live", head + quit, "LIVE", head + quit + line(4, "d"),
+       {"0 4 4 2025-07-11T19:00:04.000Z: a,b,quit,d"}},
+      {"a last line without a line break stays out", head, "LIVE", head + line(3, "c") + "<20",
+       {"0 3 3 open: a,b,c"}},
+      {"another first timestamp", head, "LIVE", line(0, "z") + head + tail,
+       {"0 2 2 open: a,b", "1 6 5 2025-07-11T19:00:04.000Z: z,a,b,c,d"}},
+      {"followed before its first timestamp", "plain\n", "LIVE", "plain\n" + tail,
+       {"0 1 0 open: ", "1 4 2 2025-07-11T19:00:04.000Z: c,d"}},
+      {"no timestamp at all", "plain\n", "LIVE", "plain\nplain\n",
+       {"0 1 0 open: ", "1 2 0 2025-07-11T19:35:53+00:00: "}},
+      {"another channel", head, "PTU", head + tail,
+       {"0 2 2 open: a,b", "1 5 4 2025-07-11T19:00:04.000Z: a,b,c,d"}},
+      {"another install's LIVE folder", head, "other/LIVE", head + tail,
+       {"0 2 2 open: a,b", "1 5 4 2025-07-11T19:00:04.000Z: a,b,c,d"}},
+      {"truncated below what was read", head + tail, "LIVE", head,
+       {"0 5 4 open: a,b,c,d", "1 2 2 2025-07-11T19:00:02.000Z: a,b"}},
+      {"cut inside a line that was read", head, "LIVE", head.substr(0, head.size() - 1),
+       {"0 2 2 open: a,b", "1 1 1 2025-07-11T19:00:01.000Z: a"}},
+      {"rewritten: as long, as many lines, another text", head, "LIVE",
+       line(1, "a") + line(2, "B") + tail,
+       {"0 2 2 open: a,b", "1 5 4 2025-07-11T19:00:04.000Z: a,B,c,d"}},
+      {"rewritten: as long, one line split in two", line(1, "a") + "plain\n" + line(2, "b"), "LIVE",
+       line(1, "a") + "pl\nin\n" + line(2, "b") + tail,
+       {"0 3 2 open: a,b", "1 7 4 2025-07-11T19:00:04.000Z: a,b,c,d"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const GameplayState state = testing::make_store(dir.path() / "data");
+    const fs::path live = dir.path() / "LIVE" / "Game.log";
+    testing::write_file(live, c.followed);
+    auto followed = process_live_log(state, live);
+    ASSERT_TRUE(followed.ok()) << followed.error();
+    const fs::path copy = dir.path() / c.copy_folder / "logbackups" / "Game Build(1) 11 Jul 25.log";
+    testing::write_file(copy, c.copy);
+    set_time(copy, 1752262553);
+
+    auto imported = import_archived_log(state, copy);
+    ASSERT_TRUE(imported.ok()) << imported.error();
+    EXPECT_TRUE(*imported);
+    EXPECT_EQ(texts(state.db_path,
+                    "SELECT s.imported || ' ' || s.line_count || ' ' || s.event_count || ' ' || "
+                    "COALESCE(s.ended_at, 'open') || ': ' || "
+                    "COALESCE((SELECT group_concat(summary) FROM (SELECT summary FROM "
+                    "game_events e WHERE e.session_id = s.id ORDER BY id)), '') "
+                    "FROM game_sessions s ORDER BY s.id"),
+              c.sessions);
+    // A linked copy's session reads to the copy's last complete line.
+    if (c.sessions.size() == 1)
+      EXPECT_EQ(number(state.db_path, "SELECT last_offset FROM game_sessions"),
+                static_cast<std::int64_t>(c.copy.rfind('\n') + 1));
+    EXPECT_EQ(number(state.db_path, "SELECT COUNT(*) FROM game_log_links"),
+              c.sessions.size() == 1 ? 1 : 0);
+    // Handled either way: never pending again, never imported twice.
+    EXPECT_TRUE(pending_backups(state, {copy}).empty());
+    imported = import_archived_log(state, copy);
+    ASSERT_TRUE(imported.ok()) << imported.error();
+    EXPECT_FALSE(*imported);
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
-// A tracker killed at any moment while it follows a growing log loses nothing
-// and stores nothing twice: after the kill, one more pass over the finished log
-// leaves exactly what a single clean pass stores.
+// A tracker killed at any moment while it follows a growing log, or while it
+// adds the archived copy of a followed launch to that session, loses nothing
+// and stores nothing twice: after the kill, one more pass leaves exactly what
+// a single clean pass over the finished log stores.
 
 #include <fcntl.h>
 #include <signal.h>
@@ -13,6 +14,7 @@
 #include <random>
 #include <thread>
 
+#include "gameplay/archive_import.h"
 #include "gameplay/ingest_test_util.h"
 #include "gameplay/live_ingest.h"
 
@@ -51,22 +53,60 @@ const char* kCounters =
   _exit(0);
 }
 
-TEST(CrashRecovery, AKilledTrackerLosesNothingAndStoresNothingTwice) {
-  std::string content;
-  const std::string fixture = testing::read_file(KELDRA_FIXTURES_DIR "/live-4.2-wine.log");
-  ASSERT_FALSE(fixture.empty());
-  for (int i = 0; i < kFixtureCopies; ++i) content += fixture;
+// Runs `child` (which never returns) in a child process and kills it after
+// `delay`; counts in `killed` a kill that came before the child finished.
+template <class Child>
+void kill_after(std::chrono::microseconds delay, int& killed, Child child) {
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) child();
+  std::this_thread::sleep_for(delay);
+  ::kill(pid, SIGKILL);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  if (WIFSIGNALED(status)) ++killed;
+  else ASSERT_EQ(WEXITSTATUS(status), 0);
+}
 
+// The child: imports the archived copy of a launch followed live. Never returns.
+[[noreturn]] void import_copy(const fs::path& db_path, const fs::path& copy) {
+  const GameplayState state{db_path, std::make_shared<TrackerState>()};
+  (void)import_archived_log(state, copy);
+  _exit(0);
+}
+
+// What one clean pass over the whole log stores, and how long it takes.
+struct CleanPass {
+  std::string content;
+  std::vector<std::string> events, counters;
+  std::chrono::steady_clock::duration time{};
+};
+
+CleanPass clean_pass(const fs::path& folder) {
+  CleanPass clean;
+  const std::string fixture = testing::read_file(KELDRA_FIXTURES_DIR "/live-4.2-wine.log");
+  EXPECT_FALSE(fixture.empty());
+  for (int i = 0; i < kFixtureCopies; ++i) clean.content += fixture;
+  const GameplayState state = testing::make_store(folder);
+  testing::write_file(folder / "LIVE" / "Game.log", clean.content);
+  const auto start = std::chrono::steady_clock::now();
+  auto stored = process_live_log(state, folder / "LIVE" / "Game.log");
+  clean.time = std::chrono::steady_clock::now() - start;
+  EXPECT_TRUE(stored.ok()) << stored.error();
+  clean.events = texts(state.db_path, kEvents);
+  clean.counters = texts(state.db_path, kCounters);
+  EXPECT_EQ(clean.events.size(), stored.ok() ? *stored : 0);
+  return clean;
+}
+
+TEST(CrashRecovery, AKilledTrackerLosesNothingAndStoresNothingTwice) {
   testing::TempDir dir;
-  const GameplayState clean = testing::make_store(dir.path() / "clean");
-  testing::write_file(dir.path() / "clean" / "LIVE" / "Game.log", content);
-  const auto clean_start = std::chrono::steady_clock::now();
-  auto stored = process_live_log(clean, dir.path() / "clean" / "LIVE" / "Game.log");
-  const auto clean_time = std::chrono::steady_clock::now() - clean_start;
-  ASSERT_TRUE(stored.ok()) << stored.error();
-  const auto expected_events = texts(clean.db_path, kEvents);
-  const auto expected_counters = texts(clean.db_path, kCounters);
-  ASSERT_EQ(expected_events.size(), *stored);
+  const CleanPass clean = clean_pass(dir.path() / "clean");
+  ASSERT_FALSE(clean.events.empty());
+  const std::string& content = clean.content;
+  const auto clean_time = clean.time;
+  const auto& expected_events = clean.events;
+  const auto& expected_counters = clean.counters;
 
   const unsigned seed = std::random_device{}();
   SCOPED_TRACE("seed " + std::to_string(seed));
@@ -82,15 +122,10 @@ TEST(CrashRecovery, AKilledTrackerLosesNothingAndStoresNothingTwice) {
     const fs::path log = folder / "LIVE" / "Game.log";
     testing::write_file(log, "");
 
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) follow_growing_log(state.db_path, log, content, rng());
-    std::this_thread::sleep_for(std::chrono::microseconds(delay_us(rng)));
-    ::kill(child, SIGKILL);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    if (WIFSIGNALED(status)) ++killed_midway;
-    else ASSERT_EQ(WEXITSTATUS(status), 0);
+    const unsigned child_seed = rng();
+    ASSERT_NO_FATAL_FAILURE(
+        kill_after(std::chrono::microseconds(delay_us(rng)), killed_midway,
+                   [&] { follow_growing_log(state.db_path, log, content, child_seed); }));
 
     // The game finishes its log; the restarted tracker makes one pass.
     const std::string partial = testing::read_file(log);
@@ -106,6 +141,55 @@ TEST(CrashRecovery, AKilledTrackerLosesNothingAndStoresNothingTwice) {
     EXPECT_TRUE(events == expected_events);
   }
   RecordProperty("killed_midway", killed_midway);
+}
+
+// The game moved the log into logbackups with a tail the tracker had not read;
+// the tracker is killed while it adds that tail to the followed session.
+TEST(CrashRecovery, AKilledLinkedImportLosesNothingAndStoresNothingTwice) {
+  testing::TempDir dir;
+  const CleanPass clean = clean_pass(dir.path() / "clean");
+  ASSERT_FALSE(clean.events.empty());
+  const std::size_t read_live = clean.content.size() / 3;  // may end inside a line
+
+  const unsigned seed = std::random_device{}();
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  std::mt19937 rng(seed);
+  const auto span = std::chrono::duration_cast<std::chrono::microseconds>(clean.time * 2);
+  std::uniform_int_distribution<std::int64_t> delay_us(0, span.count());
+  int killed_midway = 0;
+  std::int64_t linked_before_restart = 0;
+  for (int run = 0; run < kRuns; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    const fs::path folder = dir.path() / ("run" + std::to_string(run));
+    const GameplayState state = testing::make_store(folder);
+    const fs::path live = folder / "LIVE" / "Game.log";
+    testing::write_file(live, clean.content.substr(0, read_live));
+    auto followed = process_live_log(state, live);
+    ASSERT_TRUE(followed.ok()) << followed.error();
+    const fs::path copy = folder / "LIVE" / "logbackups" / "Game Build(9906550) 11 Jul 25.log";
+    fs::create_directories(copy.parent_path());
+    fs::rename(live, copy);
+    testing::append_file(copy, clean.content.substr(read_live));
+    testing::write_file(live, "<2025-07-12T08:00:00.000Z> [Notice] <Ev> next launch\n");
+
+    ASSERT_NO_FATAL_FAILURE(kill_after(std::chrono::microseconds(delay_us(rng)), killed_midway,
+                                       [&] { import_copy(state.db_path, copy); }));
+    linked_before_restart += testing::number(state.db_path, "SELECT COUNT(*) FROM game_log_links");
+
+    // The restarted tracker imports whatever is still pending.
+    const GameplayState restarted{state.db_path, std::make_shared<TrackerState>()};
+    for (const fs::path& pending : pending_backups(restarted, list_backups(live))) {
+      auto imported = import_archived_log(restarted, pending);
+      ASSERT_TRUE(imported.ok()) << imported.error();
+    }
+    EXPECT_TRUE(pending_backups(restarted, list_backups(live)).empty());
+    EXPECT_EQ(texts(state.db_path, kCounters), clean.counters);  // one session, read to the end
+    const auto events = texts(state.db_path, kEvents);
+    ASSERT_EQ(events.size(), clean.events.size());
+    EXPECT_TRUE(events == clean.events);
+  }
+  RecordProperty("killed_midway", killed_midway);
+  RecordProperty("linked_before_restart", static_cast<int>(linked_before_restart));
 }
 
 }  // namespace

@@ -52,6 +52,11 @@ CREATE TABLE IF NOT EXISTS game_events (
   mission_id TEXT,
   objective_id TEXT
 );
+-- Archived copies of launches followed live: their lines went into that session.
+CREATE TABLE IF NOT EXISTS game_log_links (
+  backup_key TEXT PRIMARY KEY,
+  session_id INTEGER NOT NULL REFERENCES game_sessions(id) ON DELETE CASCADE
+);
 CREATE INDEX IF NOT EXISTS idx_game_events_session_time ON game_events(session_id, occurred_at DESC);
 CREATE INDEX IF NOT EXISTS idx_game_events_category_time ON game_events(category, occurred_at DESC);
 CREATE INDEX IF NOT EXISTS idx_game_events_type ON game_events(event_type);

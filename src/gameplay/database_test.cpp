@@ -67,8 +67,8 @@ TEST(Database, FirstStartCreatesEverything) {
   EXPECT_EQ(scalar(state->db_path,
                    "SELECT COUNT(*) FROM sqlite_master WHERE name IN ('settings', 'game_sessions', "
                    "'game_events', 'idx_game_events_session_time', 'idx_game_events_category_time', "
-                   "'idx_game_events_type', 'idx_game_sessions_started')"),
-            7);
+                   "'idx_game_events_type', 'idx_game_sessions_started', 'game_log_links')"),
+            8);
   auto fields = state->tracker->read();
   ASSERT_TRUE(fields);
   EXPECT_FALSE(fields->log_path);

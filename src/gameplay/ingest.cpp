@@ -75,7 +75,8 @@ Result<std::int64_t> insert_session(Connection& db, const SessionRow& row) {
 }
 
 Result<IngestOutcome> ingest_lines(Connection& db, const std::filesystem::path& path,
-                                   std::int64_t session_id, std::uint64_t offset) {
+                                   std::int64_t session_id, std::uint64_t offset,
+                                   const BeforeCommit& before_commit) {
   auto file = LogFile::open(path);
   if (!file) return Error{file.error()};
   if (auto sought = file->seek(offset); !sought) return Error{sought.error()};
@@ -116,6 +117,9 @@ Result<IngestOutcome> ingest_lines(Connection& db, const std::filesystem::path& 
       .bind(3, static_cast<std::int64_t>(outcome.inserted))
       .bind(4, session_id);
   if (auto moved = counters->run(); !moved) return Error{moved.error()};
+  if (before_commit) {
+    if (auto also = before_commit(outcome); !also) return Error{also.error()};
+  }
   if (auto committed = db.exec("COMMIT"); !committed) return Error{committed.error()};
   return outcome;
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -35,12 +36,17 @@ struct SessionRow {
 // error text.
 Result<std::int64_t> insert_session(Connection& db, const SessionRow& row);
 
+// Further writes that must commit with the lines or not at all: called inside
+// the transaction after the counters; an error rolls everything back.
+using BeforeCommit = std::function<Status(const IngestOutcome&)>;
+
 // Classifies and stores the complete lines of `path` from byte `offset` on,
 // and moves the session's last_offset, line_count and event_count, all in one
 // transaction. A partial last line is left for a later call. Any error rolls
 // the whole call back and gives the operating system's or the database's text.
 Result<IngestOutcome> ingest_lines(Connection& db, const std::filesystem::path& path,
-                                   std::int64_t session_id, std::uint64_t offset);
+                                   std::int64_t session_id, std::uint64_t offset,
+                                   const BeforeCommit& before_commit = {});
 
 // Closes the session: ended_at = `ended_at`, or its started_at when none.
 Status end_session(Connection& db, std::int64_t session_id,

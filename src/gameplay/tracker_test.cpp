@@ -7,6 +7,8 @@
 
 #include "gameplay/archive_import.h"
 #include "gameplay/ingest_test_util.h"
+#include "gameplay/live_ingest.h"
+#include "gameplay/snapshot_query.h"
 #include "gameplay/status.h"
 #include "gameplay/tracker_commands.h"
 
@@ -69,6 +71,13 @@ struct Install {
   }
   fs::path root, live;
 };
+
+// Waits, in small steps up to a generous limit, until `done` holds.
+template <class Done>
+bool wait_for(Done done) {
+  for (int i = 0; i < 200 && !done(); ++i) std::this_thread::sleep_for(100ms);
+  return done();
+}
 
 struct Fixture {
   TempDir dir;
@@ -267,10 +276,6 @@ TEST(TrackerThread, FollowsAGrowingLogAndANewLaunch) {
     ++written;
     std::this_thread::sleep_for(50ms);
   }
-  const auto wait_for = [&](auto done) {
-    for (int i = 0; i < 60 && !done(); ++i) std::this_thread::sleep_for(100ms);
-    return done();
-  };
   EXPECT_TRUE(wait_for([&] { return f.events() == written; })) << f.events() << " of " << written;
   EXPECT_EQ(number(f.state.db_path,
                    "SELECT COUNT(DISTINCT summary || occurred_at) FROM game_events"), 2 + 30 + 1);
@@ -291,6 +296,72 @@ TEST(TrackerThread, FollowsAGrowingLogAndANewLaunch) {
   }));
   EXPECT_EQ(number(f.state.db_path, "SELECT COUNT(*) FROM game_sessions WHERE imported = 0"), 2);
   loop.request_stop();
+}
+
+// The game, at its next start, moves its log into logbackups, with what it
+// wrote after the tracker's last pass, and writes a new Game.log: still one
+// session per launch, every line stored once.
+TEST(TrackerThread, AMovedLogThatWasFollowedLiveStaysOneSession) {
+  const std::string log = testing::read_file(KELDRA_FIXTURES_DIR "/live-4.2-wine.log");
+  const std::size_t read_live = log.find('\n', log.size() / 2) + 1;
+  const std::string next_launch = "<2025-07-12T08:00:00.000Z> [Notice] <Ev> next launch\n";
+  const char* kSession =
+      "SELECT line_count || ' ' || event_count || ' ' || last_offset || ' ' || "
+      "COALESCE(ended_at, 'open') || ' ' || (SELECT group_concat(raw_sanitized, '|') FROM "
+      "(SELECT raw_sanitized FROM game_events WHERE session_id = s.id ORDER BY id)) "
+      "FROM game_sessions s ORDER BY id";
+  const auto summary = [](const GameplayState& state) {
+    auto snapshot = query_snapshot(state, std::nullopt, std::nullopt, std::nullopt, 0, 100);
+    std::string json;
+    if (snapshot) serialize_gameplay_summary(snapshot->summary, json);
+    return snapshot ? json : snapshot.error();
+  };
+
+  // Each launch's log ingested once.
+  TempDir once_dir;
+  const GameplayState reference = testing::make_store(once_dir.path());
+  const fs::path reference_log = once_dir.path() / "LIVE" / "Game.log";
+  for (const std::string& launch : {log, next_launch}) {
+    testing::write_file(reference_log, launch);
+    ASSERT_TRUE(process_live_log(reference, reference_log).ok());
+  }
+
+  Fixture f;
+  f.app->roots = {f.install.root};
+  const fs::path& live = f.install.live;
+  testing::write_file(live, log.substr(0, read_live));
+  std::jthread loop([&](std::stop_token stop) { tracker_loop(f.app, f.state, stop); });
+  ASSERT_TRUE(wait_for([&] {
+    return number(f.state.db_path, "SELECT last_offset FROM game_sessions") ==
+           static_cast<std::int64_t>(read_live);
+  }));
+
+  const fs::path moved =
+      live.parent_path() / "logbackups" / "Game Build(9906550) 11 Jul 25 (21 35 18).log";
+  fs::create_directories(moved.parent_path());
+  fs::rename(live, moved);
+  testing::append_file(moved, log.substr(read_live));  // never seen by the tracker
+  ASSERT_TRUE(wait_for([&] { return f.fields().last_error == std::string(kLogNotFound); }));
+  testing::write_file(live, next_launch);
+  ASSERT_TRUE(wait_for([&] {
+    return number(f.state.db_path, "SELECT COUNT(*) FROM game_log_links") == 1 &&
+           number(f.state.db_path, "SELECT SUM(line_count) FROM game_sessions") ==
+               number(reference.db_path, "SELECT SUM(line_count) FROM game_sessions");
+  }));
+  loop.request_stop();
+  loop.join();
+
+  EXPECT_EQ(number(f.state.db_path, "SELECT COUNT(*) FROM game_sessions WHERE imported = 1"), 0);
+  EXPECT_EQ(testing::texts(f.state.db_path, kSession), testing::texts(reference.db_path, kSession));
+  EXPECT_EQ(summary(f.state), summary(reference));
+  EXPECT_EQ(f.app->payloads().back(), "0");  // announced as any import
+
+  // The next start of the program finds nothing to import.
+  Tracker restarted{f.app, GameplayState{f.state.db_path, std::make_shared<TrackerState>()},
+                    [&] { return f.now; }};
+  EXPECT_EQ(restarted.pass(), 1000ms);
+  EXPECT_EQ(restarted.queued(), 0u);
+  EXPECT_EQ(number(f.state.db_path, "SELECT COUNT(*) FROM game_sessions"), 2);
 }
 
 }  // namespace
