@@ -57,6 +57,27 @@ std::string bridge_script(std::string_view token) {
 })();)js";
 }
 
+Result<json> decode_bridge_message(std::string_view text) {
+  int depth = 0;
+  bool in_string = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (in_string) {
+      if (c == '\\') ++i;  // the escaped character is no quote
+      else if (c == '"') in_string = false;
+    } else if (c == '"') {
+      in_string = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > kMaxMessageDepth) return Error{"The message is nested too deeply."};
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  json message = json::parse(text, nullptr, false);
+  if (message.is_discarded()) return Error{"The message is not JSON."};
+  return message;
+}
+
 Result<BridgeCall> check_bridge_message(const json& message, std::string_view token,
                                         std::string_view view_uri) {
   if (!message.is_object()) return Error{"The message is not an object."};

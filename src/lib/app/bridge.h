@@ -22,6 +22,15 @@ std::string new_bridge_token();
 // page-wide interception that hands outside links to the link opener.
 std::string bridge_script(std::string_view token);
 
+// The deepest nesting of arrays and objects a page message may have.
+inline constexpr int kMaxMessageDepth = 64;
+
+// Decodes a message's JSON text, refusing nesting deeper than
+// kMaxMessageDepth before any of it is parsed (and before the token check):
+// the parser would otherwise follow a hostile frame's nesting as deep as it
+// goes.
+Result<nlohmann::json> decode_bridge_message(std::string_view text);
+
 struct BridgeCall {
   std::string command;
   nlohmann::json args;  // always an object

@@ -41,6 +41,29 @@ TEST(Bridge, MessagesAreCheckedBeforeAnythingRuns) {
   }
 }
 
+TEST(Bridge, DeepNestingIsRefusedBeforeItIsParsed) {
+  const auto nested = [](int depth, std::string_view inner = "") {
+    return std::string(static_cast<size_t>(depth), '[') + std::string(inner) +
+           std::string(static_cast<size_t>(depth), ']');
+  };
+  struct Case {
+    std::string text;
+    bool decoded;
+  } cases[] = {
+      {nested(kMaxMessageDepth), true},
+      {nested(kMaxMessageDepth + 1), false},
+      {nested(100000), false},  // a hostile frame's message, token or not
+      {"{\"token\":\"x\",\"args\":" + nested(kMaxMessageDepth + 1) + "}", false},
+      // brackets inside strings, escaped quotes included, are text
+      {"{\"cmd\":\"" + std::string(1000, '[') + "\\\"" + std::string(1000, '{') + "\"}", true},
+      {"not json", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(decode_bridge_message(c.text).ok(), c.decoded) << c.text.substr(0, 80);
+  }
+  EXPECT_EQ(decode_bridge_message(nested(100000)).error(), "The message is nested too deeply.");
+}
+
 TEST(Bridge, RepliesAreEnvelopes) {
   EXPECT_EQ(bridge_reply(std::string("{\"a\":1}")), "{\"ok\":true,\"value\":{\"a\":1}}");
   EXPECT_EQ(bridge_reply(Error{"database is \"locked\""}),

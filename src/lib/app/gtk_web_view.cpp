@@ -145,9 +145,13 @@ gboolean GtkShell::on_script_message(WebKitUserContentManager*, JSCValue* value,
 }
 
 void GtkShell::on_page_message(const std::string& message_json, Responder respond) {
-  const auto message = nlohmann::json::parse(message_json, nullptr, false);
+  auto message = decode_bridge_message(message_json);
+  if (!message) {
+    respond(Error{message.error()});
+    return;
+  }
   const char* uri = view_ ? webkit_web_view_get_uri(view_) : nullptr;
-  auto call = check_bridge_message(message, token_, uri ? uri : "");
+  auto call = check_bridge_message(*message, token_, uri ? uri : "");
   if (!call) {
     respond(Error{call.error()});
     return;
