@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "lib/app/plugins.h"
 
 namespace keldra {
@@ -114,6 +116,35 @@ TEST(Plugins, AddressOfACall) {
   EXPECT_EQ(call_address("plugin:http|fetch", {{"url", "https://y/"}}), std::nullopt);
   EXPECT_EQ(call_address("plugin:http|fetch_send", {{"rid", 1}}), std::nullopt);
   EXPECT_EQ(call_address("plugin:opener|open_url", {{"url", 3}}), "");
+}
+
+TEST(Plugins, AppImageIsTrustedOnlyWhenItsFolderHoldsTheProgram) {
+  namespace fs = std::filesystem;
+  std::string tmpl = (fs::temp_directory_path() / "keldra-appdir-XXXXXX").string();
+  ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+  const std::string dir = fs::canonical(tmpl).string();
+  fs::create_directories(dir + "/usr/bin");
+  const std::string inside = dir + "/usr/bin/keldra", outside = "/usr/local/bin/keldra";
+  const std::string sibling = dir + "-other/keldra";  // a folder whose name only begins the same
+  const struct {
+    const char* appimage;
+    const char* appdir;
+    std::string exe;
+    std::string expected;
+  } cases[] = {
+      {"/home/u/Keldra.AppImage", dir.c_str(), inside, "/home/u/Keldra.AppImage"},
+      {"/home/u/Other.AppImage", dir.c_str(), outside, outside},  // started by another AppImage
+      {"/home/u/Other.AppImage", nullptr, outside, outside},
+      {"/home/u/Other.AppImage", dir.c_str(), sibling, sibling},
+      {"/home/u/Keldra.AppImage", "/nonexistent-keldra-appdir", inside, inside},
+      {"relative.AppImage", dir.c_str(), inside, inside},
+      {nullptr, dir.c_str(), inside, inside},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(program_path(c.appimage, c.appdir, c.exe), c.expected)
+        << (c.appimage ? c.appimage : "(unset)") << " / " << (c.appdir ? c.appdir : "(unset)") << " / " << c.exe;
+  }
+  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -25,7 +25,13 @@ GtkShell* g_shell = nullptr;
 
 }  // namespace
 
-Result<fs::path> LinuxAppHandle::data_folder() const { return platform::data_folder(app_id_); }
+Result<fs::path> LinuxAppHandle::data_folder() const {
+  auto folder = platform::data_folder(app_id_);
+  if (!folder) return folder;
+  // History and web storage are this user's alone.
+  if (Status made = platform::make_private_folder(*folder); !made) return Error{made.error()};
+  return folder;
+}
 
 std::vector<fs::path> LinuxAppHandle::game_install_roots() const {
   return platform::game_install_roots();

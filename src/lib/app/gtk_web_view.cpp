@@ -5,6 +5,7 @@
 
 #include "lib/app/bridge.h"
 #include "lib/assets/asset_handler.h"
+#include "lib/platform/data_folder.h"
 #include "lib/platform/install_roots.h"
 
 namespace keldra {
@@ -14,13 +15,6 @@ namespace fs = std::filesystem;
 
 constexpr const char* kScheme = "keldra";
 constexpr std::string_view kOrigin = kPageOrigin;
-
-fs::path cache_folder(const std::string& app_id) {
-  const char* xdg = std::getenv("XDG_CACHE_HOME");
-  if (xdg && xdg[0] == '/') return fs::path(xdg) / app_id;
-  const char* home = std::getenv("HOME");
-  return fs::path(home ? home : "/tmp") / ".cache" / app_id;
-}
 
 void serve_scheme(WebKitURISchemeRequest* request, gpointer table_ptr) {
   const auto* table = static_cast<const assets::AssetTable*>(table_ptr);
@@ -169,8 +163,11 @@ Result<WebKitWebView*> GtkShell::create_web_view(const config::WindowConfig& wc)
   const std::string& app_id = context_.config.identifier;
   auto data = handle_.data_folder();
   if (!data) return Error{data.error()};
+  auto cache = platform::cache_folder(app_id);
+  if (!cache) return Error{cache.error()};
+  if (Status made = platform::make_private_folder(*cache); !made) return Error{made.error()};
   const std::string data_dir = (*data / "webview").string();
-  const std::string cache_dir = (cache_folder(app_id) / "webview").string();
+  const std::string cache_dir = (*cache / "webview").string();
   WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
       "base-data-directory", data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr);
   WebKitWebContext* web = webkit_web_context_new_with_website_data_manager(manager);
