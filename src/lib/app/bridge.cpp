@@ -2,6 +2,8 @@
 
 #include <sodium.h>
 
+#include "lib/config/url.h"
+
 namespace keldra {
 
 using json = nlohmann::json;
@@ -101,6 +103,31 @@ Result<BridgeCall> check_bridge_message(const json& message, std::string_view to
 std::string bridge_reply(const Result<std::string>& answer) {
   if (answer) return "{\"ok\":true,\"value\":" + *answer + "}";
   return "{\"ok\":false,\"error\":" + json(answer.error()).dump(-1, ' ', false, json::error_handler_t::replace) + "}";
+}
+
+NavigationVerdict decide_navigation(std::string_view uri, std::string_view frame_name, bool user_gesture,
+                                    const std::vector<std::string>& frame_hosts) {
+  if (uri.rfind(kPageOrigin, 0) == 0) return NavigationVerdict::kUse;
+  // A frame's own document; about:blank and the rest could blank the main frame.
+  if (uri == "about:srcdoc") return NavigationVerdict::kUse;
+  if (uri.rfind("blob:" + std::string(kPageOrigin), 0) == 0) return NavigationVerdict::kUse;
+  const auto has_scheme = [uri](std::string_view scheme) {
+    return uri.size() > scheme.size() && uri.substr(0, scheme.size()) == scheme && uri[scheme.size()] == ':';
+  };
+  if (!has_scheme("https") && !has_scheme("http")) return NavigationVerdict::kRefuse;
+  // The page's frames (the video embeds, the only ones its policy admits)
+  // load https from their hosts, unless the link aims at the top.
+  if (has_scheme("https") && frame_name != "_top" && frame_name != "_parent") {
+    Result<config::Url> url = config::parse_url(uri);
+    if (url) {
+      const std::string host = url->port ? url->host + ":" + std::to_string(*url->port) : url->host;
+      for (const std::string& allowed : frame_hosts)
+        if (host == allowed) return NavigationVerdict::kUse;
+    }
+  }
+  // Any other address is the main frame's (or a frame's the policy refuses
+  // anyway): never loaded here; a click hands it to the opener.
+  return user_gesture ? NavigationVerdict::kOpenOutside : NavigationVerdict::kRefuse;
 }
 
 }  // namespace keldra

@@ -66,6 +66,39 @@ TEST(Bridge, DeepNestingIsRefusedBeforeItIsParsed) {
   EXPECT_EQ(decode_bridge_message(nested(100000)).error(), "The message is nested too deeply.");
 }
 
+TEST(Bridge, NavigationIsDecidedBeforeAnyRequest) {
+  const std::vector<std::string> frames = {"www.youtube.com", "player.vimeo.com"};
+  using V = NavigationVerdict;
+  const struct {
+    const char* uri;
+    const char* frame;
+    bool gesture;
+    V verdict;
+  } cases[] = {
+      {"keldra://localhost/index.html", "", false, V::kUse},
+      {"blob:keldra://localhost/0b7e", "", false, V::kUse},
+      {"about:srcdoc", "", false, V::kUse},
+      // an outside frame blanking the page, with or without a click
+      {"about:blank", "", true, V::kRefuse},
+      {"about:blank", "_top", false, V::kRefuse},
+      {"https://www.youtube.com/embed/x", "", false, V::kUse},     // the page's video frame
+      {"https://www.youtube.com/watch?v=x", "_top", true, V::kOpenOutside},
+      {"https://www.youtube.com:8443/embed/x", "", false, V::kRefuse},
+      {"http://www.youtube.com/embed/x", "", false, V::kRefuse},  // frames are https only
+      {"https://robertsspaceindustries.com/comm-link/", "", true, V::kOpenOutside},
+      {"https://robertsspaceindustries.com/comm-link/", "", false, V::kRefuse},
+      {"http://evil.example/", "", true, V::kOpenOutside},       // the opener's list refuses it
+      {"blob:https://evil.example/0b7e", "", true, V::kRefuse},
+      {"javascript:alert(1)", "", true, V::kRefuse},
+      {"data:text/html,x", "", true, V::kRefuse},
+      {"file:///etc/passwd", "", true, V::kRefuse},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(decide_navigation(c.uri, c.frame, c.gesture, frames), c.verdict)
+        << c.uri << " frame \"" << c.frame << "\" gesture " << c.gesture;
+  }
+}
+
 TEST(Bridge, RepliesAreEnvelopes) {
   EXPECT_EQ(bridge_reply(std::string("{\"a\":1}")), "{\"ok\":true,\"value\":{\"a\":1}}");
   EXPECT_EQ(bridge_reply(Error{"database is \"locked\""}),

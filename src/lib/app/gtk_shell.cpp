@@ -91,6 +91,14 @@ GtkShell::GtkShell(config::ApplicationContext context, std::vector<std::string> 
 #ifdef KELDRA_AUTOMATION
   // Test builds only: releases signed with a key made by the test.
   if (const char* key = std::getenv("KELDRA_TEST_UPDATER_PUBKEY")) context_.config.updater.pubkey = key;
+  // Test builds only: a loopback "host:port" the page may frame, as a video host.
+  if (const char* frame = std::getenv("KELDRA_TEST_FRAME_HOST"); frame && *frame) {
+    context_.config.frame_hosts.push_back(frame);
+    if (context_.config.csp) {
+      const std::size_t at = context_.config.csp->find("frame-src");
+      if (at != std::string::npos) context_.config.csp->insert(at + 9, std::string(" https://") + frame);
+    }
+  }
 #endif
   plugins_ = std::make_unique<PluginHost>(PluginEnvironment{context_, program});
   add_net_plugins(*plugins_, NetPluginEnvironment{
