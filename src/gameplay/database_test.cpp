@@ -70,8 +70,9 @@ TEST(Database, TheHistoryFilesAreThisUsersAlone) {
     }
     auto state = open_in(tmp.path());
     ASSERT_TRUE(state.ok()) << state.error();
-    auto db_handle = open_connection(db);  // a reader keeps -wal and -shm in place
+    auto db_handle = open_connection(db);  // an open reader keeps -wal and -shm in place
     ASSERT_TRUE(db_handle.ok());
+    ASSERT_TRUE(db_handle->exec("SELECT COUNT(*) FROM game_sessions;").ok());
     add_session(db, "written");
     for (const char* suffix : {"", "-wal", "-shm"}) {
       EXPECT_EQ(mode_of(db.string() + suffix), 0600u) << suffix << (left_by_an_older_version ? " (old)" : "");
