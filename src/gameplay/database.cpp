@@ -1,5 +1,12 @@
 #include "gameplay/database.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
 #include <system_error>
 
 #include "gameplay/search_index.h"
@@ -140,6 +147,25 @@ void refresh_session_count(const GameplayState& state) {
   state.tracker->update([&](TrackerFields& f) { f.indexed_sessions = count; });
 }
 
+namespace {
+
+// The history is the player's alone: the database is made (or kept) 0600
+// before SQLite opens it, and SQLite gives its -wal and -shm files the
+// database's mode; ones left by an older version are narrowed too.
+Status make_store_private(const std::filesystem::path& db_path) {
+  const int fd = open(db_path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0 || fchmod(fd, 0600) != 0) {
+    const Error error{path_text(db_path) + ": " + std::strerror(errno)};
+    if (fd >= 0) close(fd);
+    return error;
+  }
+  close(fd);
+  for (const char* suffix : {"-wal", "-shm"}) chmod((db_path.native() + suffix).c_str(), 0600);
+  return {};
+}
+
+}  // namespace
+
 Result<GameplayState> open_store(const AppHandle& app, const TrackerStarter& start_tracker) {
   auto folder = app.data_folder();
   if (!folder) return Error{folder.error()};
@@ -147,6 +173,7 @@ Result<GameplayState> open_store(const AppHandle& app, const TrackerStarter& sta
   std::filesystem::create_directories(*folder, ec);
   if (ec) return Error{ec.message()};
   const std::filesystem::path db_path = *folder / kDatabaseFileName;
+  if (Status made = make_store_private(db_path); !made) return Error{made.error()};
   {
     auto db = open_connection(db_path);
     if (!db) return Error{db.error()};

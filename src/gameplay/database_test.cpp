@@ -1,6 +1,7 @@
 #include "gameplay/database.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "gameplay/ingest_test_util.h"
 
@@ -49,6 +50,34 @@ void add_session(const fs::path& db_path, const std::string& key) {
       "created_at) VALUES (?1, '/x/Game.log', 'Game.log', 'LIVE', 't', 't')");
   stmt->bind(1, key);
   ASSERT_TRUE(stmt->run().ok());
+}
+
+mode_t mode_of(const fs::path& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+// Another user of the machine may read neither the history nor its journal.
+TEST(Database, TheHistoryFilesAreThisUsersAlone) {
+  for (const bool left_by_an_older_version : {false, true}) {
+    TempDir tmp;
+    const fs::path db = tmp.path() / "gameplay.sqlite3";
+    if (left_by_an_older_version) {
+      for (const char* suffix : {"", "-wal", "-shm"}) {
+        std::ofstream(db.string() + suffix);
+        fs::permissions(db.string() + suffix, fs::perms(0644));
+      }
+    }
+    auto state = open_in(tmp.path());
+    ASSERT_TRUE(state.ok()) << state.error();
+    auto db_handle = open_connection(db);  // an open reader keeps -wal and -shm in place
+    ASSERT_TRUE(db_handle.ok());
+    ASSERT_TRUE(db_handle->exec("SELECT COUNT(*) FROM game_sessions;").ok());
+    add_session(db, "written");
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+      EXPECT_EQ(mode_of(db.string() + suffix), 0600u) << suffix << (left_by_an_older_version ? " (old)" : "");
+    }
+  }
 }
 
 TEST(Database, PinnedSqliteVersion) { EXPECT_GE(sqlite3_libversion_number(), 3046000); }

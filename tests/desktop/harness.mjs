@@ -40,7 +40,8 @@ export function makeHome(prefix) {
   return {
     work, dirs, env, gameLog: path.join(live, 'Game.log'),
     database: path.join(dirs.data, 'app.keldra.Keldra', 'gameplay.sqlite3'),
-    remove: () => fs.rmSync(work, { recursive: true, force: true }),
+    // the web view's helper processes may still be writing their caches as the program ends
+    remove: () => fs.rmSync(work, { recursive: true, force: true, maxRetries: 50, retryDelay: 100 }),
   };
 }
 

@@ -32,7 +32,8 @@ const pubOut = execFileSync(releaseTool, ['keygen', '--public-key', file('test.p
 const pubkey = pubOut.match(/KELDRA_UPDATER_PUBKEY=(\S+)/)[1];
 const artefact = file('keldra-0.99.0');
 fs.writeFileSync(artefact, Buffer.concat([fs.readFileSync(app), Buffer.from('\nkeldra-update-marker\n')]));
-execFileSync(releaseTool, ['sign', '--secret-key', file('test.key'), '--output', file('artefact.minisig'), artefact]);
+execFileSync(releaseTool, ['sign', '--secret-key', file('test.key'), '--version', '0.99.0', '--output',
+  file('artefact.minisig'), artefact]);
 const tampered = file('keldra-0.99.0-tampered');
 const bytes = fs.readFileSync(artefact);
 bytes[bytes.length - 3] ^= 1;

@@ -40,7 +40,27 @@ const fake = await httpsFake('api.uexcorp.space', work, (req, res) => {
   }
 });
 
-const env = fake.env(home.env);
+// --- a frame of another origin (standing in for a video host), trying the bridge
+const frameDir = path.join(work, 'frame');
+fs.mkdirSync(frameDir);
+const frameFake = await httpsFake('127.0.0.1', frameDir, (req, res) => {
+  res.writeHead(200, { 'content-type': 'text/html' });
+  res.end('<!doctype html><script>' +
+    'const post = (m) => parent.postMessage(JSON.stringify(m), "*");' +
+    'try {' +
+    '  post({ stage: "start", webkit: typeof window.webkit });' +
+    '  const h = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.keldra;' +
+    '  const bridge = !!window.__KELDRA_BRIDGE__;' +
+    '  if (!h) post({ reached: false, bridge });' +
+    '  else Promise.resolve(h.postMessage({ token: "guess", cmd: "get_gameplay_status", args: {} }))' +
+    '    .then((r) => post({ reached: true, reply: r, bridge }), (e) => post({ reached: true, error: String(e), bridge }));' +
+    '} catch (e) { post({ reached: false, thrown: String(e) }); }' +
+    '</script>');
+});
+const frameHost = `127.0.0.1:${frameFake.connectTo.split(':')[3]}`;
+
+// the page's policy admits no inline frame script: the frame comes from its own (test) host
+const env = { ...fake.env(home.env), KELDRA_TEST_FRAME_HOST: frameHost };
 
 // --- a fake notification server on the private session bus
 const notes = path.join(work, 'notifications.jsonl');
@@ -120,18 +140,7 @@ try {
       if (m.stage !== 'start') { clearTimeout(timer); done(m); }
     });
     const f = document.createElement('iframe');
-    f.sandbox = 'allow-scripts';
-    f.srcdoc = '<script>' +
-      'const post = (m) => parent.postMessage(JSON.stringify(m), "*");' +
-      'try {' +
-      '  post({ stage: "start", webkit: typeof window.webkit });' +
-      '  const h = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.keldra;' +
-      '  const bridge = !!window.__KELDRA_BRIDGE__;' +
-      '  if (!h) post({ reached: false, bridge });' +
-      '  else Promise.resolve(h.postMessage({ token: "guess", cmd: "get_gameplay_status", args: {} }))' +
-      '    .then((r) => post({ reached: true, reply: r, bridge }), (e) => post({ reached: true, error: String(e), bridge }));' +
-      '} catch (e) { post({ reached: false, thrown: String(e) }); }' +
-      '<' + '/script>';
+    f.src = 'https://${frameHost}/frame';
     document.body.append(f);`);
   check('a message from a cross-origin frame without the token is refused',
     framed && !framed.timeout && !framed.bridge &&
@@ -192,6 +201,7 @@ try {
   await program?.stop();
   server.kill();
   fake.close();
+  frameFake.close();
   home.remove();
 }
 t.finish();

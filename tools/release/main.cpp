@@ -30,8 +30,8 @@ namespace fs = std::filesystem;
 
 constexpr const char* kUsage = R"(usage:
   keldra-release keygen --public-key FILE --secret-key FILE [--password-file FILE] [--force]
-  keldra-release sign --secret-key FILE [--password-file FILE] [--trusted-comment TEXT]
-                      [--output FILE] ARTEFACT
+  keldra-release sign --secret-key FILE [--password-file FILE] --version VERSION
+                      [--platform NAME] [--output FILE] ARTEFACT
   keldra-release verify --public-key FILE [--signature FILE] ARTEFACT
   keldra-release feed --version VERSION --url URL --signature FILE [--platform NAME]
                       [--notes TEXT | --notes-file FILE] [--pub-date TIME] --output FILE
@@ -108,8 +108,13 @@ Status keygen(const Args& args) {
 }
 
 Status sign(const Args& args) {
-  if (!args.has("--secret-key") || args.files.size() != 1)
-    return Error{"sign needs --secret-key and one ARTEFACT"};
+  if (!args.has("--secret-key") || !args.has("--version") || args.files.size() != 1)
+    return Error{"sign needs --secret-key, --version and one ARTEFACT"};
+  // The updater installs only what the signature says it is.
+  const net::ReleaseIdentity identity{args.get("--version"),
+                                      args.get("--platform", std::string(net::current_platform()))};
+  if (!net::parse_semantic_version(identity.version)) return Error{identity.version + " is not a semantic version"};
+  if (identity.platform.find_first_of("\t\n\r") != std::string::npos) return Error{"the platform is not valid"};
   Result<std::string> key_text = read_file(args.get("--secret-key"));
   if (!key_text) return Error{key_text.error()};
   Result<std::string> pass = password(args);
@@ -122,8 +127,8 @@ Status sign(const Args& args) {
   const int64_t now =
       std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
           .count();
-  const std::string comment = args.get(
-      "--trusted-comment", release::default_trusted_comment(fs::path(artefact).filename().string(), now));
+  const std::string comment =
+      net::release_trusted_comment(fs::path(artefact).filename().string(), now, identity);
   const net::MinisignSignature sig = release::sign_file(*keys, *file, comment);
   return write_file(args.get("--output", artefact + ".minisig"), net::minisign_signature_text(sig), 0644,
                     false);
@@ -155,11 +160,20 @@ Status feed(const Args& args) {
   doc.version = args.get("--version");
   if (!net::parse_semantic_version(doc.version)) return Error{doc.version + " is not a semantic version"};
   const std::string url = args.get("--url");
-  if (Result<std::string> https = net::admit_https(url); !https) return Error{https.error()};
+  Result<net::Address> address = net::Address::parse(url);
+  if (!address) return Error{address.error()};
+  if (Status https = net::admit_https(*address); !https) return https;
   Result<std::string> sig_text = read_file(args.get("--signature"));
   if (!sig_text) return Error{sig_text.error()};
-  if (Result<net::MinisignSignature> sig = net::parse_minisign_signature(*sig_text); !sig)
-    return Error{sig.error()};
+  Result<net::MinisignSignature> sig = net::parse_minisign_signature(*sig_text);
+  if (!sig) return Error{sig.error()};
+  const std::string platform = args.get("--platform", std::string(net::current_platform()));
+  Result<net::ReleaseIdentity> identity = net::read_release_identity(sig->trusted_comment);
+  if (!identity) return Error{identity.error()};
+  if (identity->version != doc.version || identity->platform != platform) {
+    return Error{"the signature is for " + identity->version + " on " + identity->platform + ", not " +
+                 doc.version + " on " + platform};
+  }
   if (args.has("--notes-file")) {
     Result<std::string> notes = read_file(args.get("--notes-file"));
     if (!notes) return Error{notes.error()};
@@ -168,7 +182,7 @@ Status feed(const Args& args) {
     doc.notes = args.get("--notes");
   }
   doc.pub_date = args.get("--pub-date", rfc3339_utc(std::chrono::system_clock::now()));
-  doc.platforms[args.get("--platform", std::string(net::current_platform()))] =
+  doc.platforms[platform] =
       net::ReleaseArtefact{url, config::encode_base64(*sig_text)};
   return write_file(args.get("--output"), net::release_feed_json(doc), 0644, false);
 }

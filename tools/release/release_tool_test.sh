@@ -13,8 +13,15 @@ if "$tool" keygen --public-key keldra.pub --secret-key keldra.key 2>/dev/null; t
   echo "keygen replaced an existing secret key" >&2; exit 1
 fi
 printf 'new program\n' > keldra
-"$tool" sign --secret-key keldra.key keldra
-"$tool" verify --public-key keldra.pub keldra
+if "$tool" sign --secret-key keldra.key keldra 2>/dev/null; then
+  echo "a signature without a release version was made" >&2; exit 1
+fi
+"$tool" sign --secret-key keldra.key --version 0.33.0 --platform linux-x86_64 keldra
+"$tool" verify --public-key keldra.pub keldra | grep -q $'version:0.33.0\tplatform:linux-x86_64'
+if "$tool" feed --version 0.34.0 --url https://releases.example.invalid/keldra-0.34.0 \
+  --signature keldra.minisig --output wrong.json 2>/dev/null; then
+  echo "a feed entry named another version than its signature" >&2; exit 1
+fi
 "$tool" feed --version 0.33.0 --url https://releases.example.invalid/keldra-0.33.0 \
   --signature keldra.minisig --notes "Fixes" --output latest.json
 grep -q '"linux-x86_64"' latest.json
@@ -25,7 +32,7 @@ minisign -Vq -p keldra.pub -m keldra
 minisign -G -W -p other.pub -s other.key > /dev/null
 minisign -S -s other.key -m keldra -x other.minisig -t "trusted by minisign" > /dev/null
 "$tool" verify --public-key other.pub --signature other.minisig keldra | grep -q "trusted by minisign"
-"$tool" sign --secret-key other.key --output by-tool.minisig keldra
+"$tool" sign --secret-key other.key --version 0.33.0 --output by-tool.minisig keldra
 minisign -Vq -p other.pub -m keldra -x by-tool.minisig
 minisign -S -s keldra.key -m keldra -x by-minisign.minisig > /dev/null
 "$tool" verify --public-key keldra.pub --signature by-minisign.minisig keldra > /dev/null

@@ -144,10 +144,6 @@ Result<KeyPair> read_secret_key_file(std::string_view text, std::string_view pas
   return keys;
 }
 
-std::string default_trusted_comment(std::string_view file_name, int64_t unix_seconds) {
-  return "timestamp:" + std::to_string(unix_seconds) + "\tfile:" + std::string(file_name) + "\thashed";
-}
-
 net::MinisignSignature sign_file(const KeyPair& keys, std::string_view file, std::string_view trusted_comment,
                                  bool prehashed) {
   init();

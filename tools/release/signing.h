@@ -41,9 +41,6 @@ std::string secret_key_file(const KeyPair& keys, std::string_view password, KdfL
 // on a malformed file or a wrong password (the checksum does not match).
 Result<KeyPair> read_secret_key_file(std::string_view text, std::string_view password);
 
-// minisign's trusted comment: "timestamp:<seconds>\tfile:<name>\thashed".
-std::string default_trusted_comment(std::string_view file_name, int64_t unix_seconds);
-
 // Signs `file`: prehashed ("ED", BLAKE2b-512) unless `prehashed` is false
 // (the legacy "Ed"), with the global signature over `trusted_comment`.
 net::MinisignSignature sign_file(const KeyPair& keys, std::string_view file, std::string_view trusted_comment,

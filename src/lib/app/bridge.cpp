@@ -2,6 +2,8 @@
 
 #include <sodium.h>
 
+#include "lib/config/url.h"
+
 namespace keldra {
 
 using json = nlohmann::json;
@@ -57,6 +59,27 @@ std::string bridge_script(std::string_view token) {
 })();)js";
 }
 
+Result<json> decode_bridge_message(std::string_view text) {
+  int depth = 0;
+  bool in_string = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (in_string) {
+      if (c == '\\') ++i;  // the escaped character is no quote
+      else if (c == '"') in_string = false;
+    } else if (c == '"') {
+      in_string = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > kMaxMessageDepth) return Error{"The message is nested too deeply."};
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  json message = json::parse(text, nullptr, false);
+  if (message.is_discarded()) return Error{"The message is not JSON."};
+  return message;
+}
+
 Result<BridgeCall> check_bridge_message(const json& message, std::string_view token,
                                         std::string_view view_uri) {
   if (!message.is_object()) return Error{"The message is not an object."};
@@ -80,6 +103,31 @@ Result<BridgeCall> check_bridge_message(const json& message, std::string_view to
 std::string bridge_reply(const Result<std::string>& answer) {
   if (answer) return "{\"ok\":true,\"value\":" + *answer + "}";
   return "{\"ok\":false,\"error\":" + json(answer.error()).dump(-1, ' ', false, json::error_handler_t::replace) + "}";
+}
+
+NavigationVerdict decide_navigation(std::string_view uri, std::string_view frame_name, bool user_gesture,
+                                    const std::vector<std::string>& frame_hosts) {
+  if (uri.rfind(kPageOrigin, 0) == 0) return NavigationVerdict::kUse;
+  // A frame's own document; about:blank and the rest could blank the main frame.
+  if (uri == "about:srcdoc") return NavigationVerdict::kUse;
+  if (uri.rfind("blob:" + std::string(kPageOrigin), 0) == 0) return NavigationVerdict::kUse;
+  const auto has_scheme = [uri](std::string_view scheme) {
+    return uri.size() > scheme.size() && uri.substr(0, scheme.size()) == scheme && uri[scheme.size()] == ':';
+  };
+  if (!has_scheme("https") && !has_scheme("http")) return NavigationVerdict::kRefuse;
+  // The page's frames (the video embeds, the only ones its policy admits)
+  // load https from their hosts, unless the link aims at the top.
+  if (has_scheme("https") && frame_name != "_top" && frame_name != "_parent") {
+    Result<config::Url> url = config::parse_url(uri);
+    if (url) {
+      const std::string host = url->port ? url->host + ":" + std::to_string(*url->port) : url->host;
+      for (const std::string& allowed : frame_hosts)
+        if (host == allowed) return NavigationVerdict::kUse;
+    }
+  }
+  // Any other address is the main frame's (or a frame's the policy refuses
+  // anyway): never loaded here; a click hands it to the opener.
+  return user_gesture ? NavigationVerdict::kOpenOutside : NavigationVerdict::kRefuse;
 }
 
 }  // namespace keldra

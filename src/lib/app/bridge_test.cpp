@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "lib/app/plugins.h"
 
 namespace keldra {
@@ -38,6 +40,62 @@ TEST(Bridge, MessagesAreCheckedBeforeAnythingRuns) {
     auto call = check_bridge_message(c.message, token, c.uri);
     EXPECT_EQ(call.ok(), c.ok) << c.message.dump();
     if (call) EXPECT_TRUE(call->args.is_object());
+  }
+}
+
+TEST(Bridge, DeepNestingIsRefusedBeforeItIsParsed) {
+  const auto nested = [](int depth, std::string_view inner = "") {
+    return std::string(static_cast<size_t>(depth), '[') + std::string(inner) +
+           std::string(static_cast<size_t>(depth), ']');
+  };
+  struct Case {
+    std::string text;
+    bool decoded;
+  } cases[] = {
+      {nested(kMaxMessageDepth), true},
+      {nested(kMaxMessageDepth + 1), false},
+      {nested(100000), false},  // a hostile frame's message, token or not
+      {"{\"token\":\"x\",\"args\":" + nested(kMaxMessageDepth + 1) + "}", false},
+      // brackets inside strings, escaped quotes included, are text
+      {"{\"cmd\":\"" + std::string(1000, '[') + "\\\"" + std::string(1000, '{') + "\"}", true},
+      {"not json", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(decode_bridge_message(c.text).ok(), c.decoded) << c.text.substr(0, 80);
+  }
+  EXPECT_EQ(decode_bridge_message(nested(100000)).error(), "The message is nested too deeply.");
+}
+
+TEST(Bridge, NavigationIsDecidedBeforeAnyRequest) {
+  const std::vector<std::string> frames = {"www.youtube.com", "player.vimeo.com"};
+  using V = NavigationVerdict;
+  const struct {
+    const char* uri;
+    const char* frame;
+    bool gesture;
+    V verdict;
+  } cases[] = {
+      {"keldra://localhost/index.html", "", false, V::kUse},
+      {"blob:keldra://localhost/0b7e", "", false, V::kUse},
+      {"about:srcdoc", "", false, V::kUse},
+      // an outside frame blanking the page, with or without a click
+      {"about:blank", "", true, V::kRefuse},
+      {"about:blank", "_top", false, V::kRefuse},
+      {"https://www.youtube.com/embed/x", "", false, V::kUse},     // the page's video frame
+      {"https://www.youtube.com/watch?v=x", "_top", true, V::kOpenOutside},
+      {"https://www.youtube.com:8443/embed/x", "", false, V::kRefuse},
+      {"http://www.youtube.com/embed/x", "", false, V::kRefuse},  // frames are https only
+      {"https://robertsspaceindustries.com/comm-link/", "", true, V::kOpenOutside},
+      {"https://robertsspaceindustries.com/comm-link/", "", false, V::kRefuse},
+      {"http://evil.example/", "", true, V::kOpenOutside},       // the opener's list refuses it
+      {"blob:https://evil.example/0b7e", "", true, V::kRefuse},
+      {"javascript:alert(1)", "", true, V::kRefuse},
+      {"data:text/html,x", "", true, V::kRefuse},
+      {"file:///etc/passwd", "", true, V::kRefuse},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(decide_navigation(c.uri, c.frame, c.gesture, frames), c.verdict)
+        << c.uri << " frame \"" << c.frame << "\" gesture " << c.gesture;
   }
 }
 
@@ -91,6 +149,35 @@ TEST(Plugins, AddressOfACall) {
   EXPECT_EQ(call_address("plugin:http|fetch", {{"url", "https://y/"}}), std::nullopt);
   EXPECT_EQ(call_address("plugin:http|fetch_send", {{"rid", 1}}), std::nullopt);
   EXPECT_EQ(call_address("plugin:opener|open_url", {{"url", 3}}), "");
+}
+
+TEST(Plugins, AppImageIsTrustedOnlyWhenItsFolderHoldsTheProgram) {
+  namespace fs = std::filesystem;
+  std::string tmpl = (fs::temp_directory_path() / "keldra-appdir-XXXXXX").string();
+  ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+  const std::string dir = fs::canonical(tmpl).string();
+  fs::create_directories(dir + "/usr/bin");
+  const std::string inside = dir + "/usr/bin/keldra", outside = "/usr/local/bin/keldra";
+  const std::string sibling = dir + "-other/keldra";  // a folder whose name only begins the same
+  const struct {
+    const char* appimage;
+    const char* appdir;
+    std::string exe;
+    std::string expected;
+  } cases[] = {
+      {"/home/u/Keldra.AppImage", dir.c_str(), inside, "/home/u/Keldra.AppImage"},
+      {"/home/u/Other.AppImage", dir.c_str(), outside, outside},  // started by another AppImage
+      {"/home/u/Other.AppImage", nullptr, outside, outside},
+      {"/home/u/Other.AppImage", dir.c_str(), sibling, sibling},
+      {"/home/u/Keldra.AppImage", "/nonexistent-keldra-appdir", inside, inside},
+      {"relative.AppImage", dir.c_str(), inside, inside},
+      {nullptr, dir.c_str(), inside, inside},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(program_path(c.appimage, c.appdir, c.exe), c.expected)
+        << (c.appimage ? c.appimage : "(unset)") << " / " << (c.appdir ? c.appdir : "(unset)") << " / " << c.exe;
+  }
+  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -25,7 +25,13 @@ GtkShell* g_shell = nullptr;
 
 }  // namespace
 
-Result<fs::path> LinuxAppHandle::data_folder() const { return platform::data_folder(app_id_); }
+Result<fs::path> LinuxAppHandle::data_folder() const {
+  auto folder = platform::data_folder(app_id_);
+  if (!folder) return folder;
+  // History and web storage are this user's alone.
+  if (Status made = platform::make_private_folder(*folder); !made) return Error{made.error()};
+  return folder;
+}
 
 std::vector<fs::path> LinuxAppHandle::game_install_roots() const {
   return platform::game_install_roots();
@@ -85,6 +91,14 @@ GtkShell::GtkShell(config::ApplicationContext context, std::vector<std::string> 
 #ifdef KELDRA_AUTOMATION
   // Test builds only: releases signed with a key made by the test.
   if (const char* key = std::getenv("KELDRA_TEST_UPDATER_PUBKEY")) context_.config.updater.pubkey = key;
+  // Test builds only: a loopback "host:port" the page may frame, as a video host.
+  if (const char* frame = std::getenv("KELDRA_TEST_FRAME_HOST"); frame && *frame) {
+    context_.config.frame_hosts.push_back(frame);
+    if (context_.config.csp) {
+      const std::size_t at = context_.config.csp->find("frame-src");
+      if (at != std::string::npos) context_.config.csp->insert(at + 9, std::string(" https://") + frame);
+    }
+  }
 #endif
   plugins_ = std::make_unique<PluginHost>(PluginEnvironment{context_, program});
   add_net_plugins(*plugins_, NetPluginEnvironment{

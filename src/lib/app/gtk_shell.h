@@ -60,6 +60,7 @@ class GtkShell : public AppShell {
   const std::optional<GameplayState>& gameplay() const { return gameplay_; }
   // Hands an outside address the main frame was about to load to the opener.
   void open_outside(const std::string& uri);
+  const std::vector<std::string>& frame_hosts() const { return context_.config.frame_hosts; }
   WebKitWebView* web_view() const { return view_; }
 
  private:

@@ -5,6 +5,7 @@
 
 #include "lib/app/bridge.h"
 #include "lib/assets/asset_handler.h"
+#include "lib/platform/data_folder.h"
 #include "lib/platform/install_roots.h"
 
 namespace keldra {
@@ -15,20 +16,19 @@ namespace fs = std::filesystem;
 constexpr const char* kScheme = "keldra";
 constexpr std::string_view kOrigin = kPageOrigin;
 
-fs::path cache_folder(const std::string& app_id) {
-  const char* xdg = std::getenv("XDG_CACHE_HOME");
-  if (xdg && xdg[0] == '/') return fs::path(xdg) / app_id;
-  const char* home = std::getenv("HOME");
-  return fs::path(home ? home : "/tmp") / ".cache" / app_id;
-}
+// What the page's scheme handler needs: the table and the policy it serves with.
+struct SchemeSource {
+  const assets::AssetTable* table;
+  std::string csp;
+};
 
-void serve_scheme(WebKitURISchemeRequest* request, gpointer table_ptr) {
-  const auto* table = static_cast<const assets::AssetTable*>(table_ptr);
+void serve_scheme(WebKitURISchemeRequest* request, gpointer source_ptr) {
+  const auto* source = static_cast<const SchemeSource*>(source_ptr);
   const std::string uri = webkit_uri_scheme_request_get_uri(request);
   const char* path = webkit_uri_scheme_request_get_path(request);
   assets::AssetResponse answer;
   if (uri.rfind(kOrigin, 0) == 0 && path) {
-    answer = assets::serve_asset(*table, path);
+    answer = assets::serve_asset(*source->table, path);
   } else {
     answer = {404, "text/plain", "Not found"};
   }
@@ -38,6 +38,11 @@ void serve_scheme(WebKitURISchemeRequest* request, gpointer table_ptr) {
       webkit_uri_scheme_response_new(stream, static_cast<gint64>(answer.body.size()));
   webkit_uri_scheme_response_set_status(response, answer.status, nullptr);
   webkit_uri_scheme_response_set_content_type(response, answer.mime_type.c_str());
+  if (!source->csp.empty()) {
+    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    soup_message_headers_append(headers, "Content-Security-Policy", source->csp.c_str());
+    webkit_uri_scheme_response_set_http_headers(response, headers);  // takes it
+  }
   webkit_uri_scheme_request_finish_with_response(request, response);
   g_object_unref(response);
   g_object_unref(stream);
@@ -49,26 +54,35 @@ bool has_scheme(std::string_view uri, std::string_view scheme) {
          uri[scheme.size()] == ':';
 }
 
-// No second web view opens, and no frame loads from a scheme the page has no
-// use for (javascript:, data:, file:, ...). Frames may show outside https
-// pages (embedded videos); the main frame never leaves the page's origin: its
-// outside addresses go to the link opener instead.
+// Decided before any request leaves: no second web view, no frame on a
+// scheme the page has no use for, and the main frame never leaves the
+// page's origin (its outside addresses go to the link opener instead). The
+// response check stays as a second line: a main-frame answer from outside
+// (a video host's page aimed at the top) is never shown.
 gboolean decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                        gpointer shell_ptr) {
+  auto* shell = static_cast<GtkShell*>(shell_ptr);
   if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
     webkit_policy_decision_ignore(decision);
     return TRUE;
   }
   if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
-    auto* nav = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
-    WebKitURIRequest* req =
-        webkit_navigation_action_get_request(webkit_navigation_policy_decision_get_navigation_action(nav));
-    const std::string uri = webkit_uri_request_get_uri(req) ? webkit_uri_request_get_uri(req) : "";
-    const bool allowed = uri.rfind(kOrigin, 0) == 0 || has_scheme(uri, "https") ||
-                         has_scheme(uri, "http") || has_scheme(uri, "about") || has_scheme(uri, "blob");
-    if (allowed) return FALSE;
-    webkit_policy_decision_ignore(decision);
-    return TRUE;
+    WebKitNavigationAction* action =
+        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    const char* raw = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    const char* frame = webkit_navigation_action_get_frame_name(action);
+    const std::string uri = raw ? raw : "";
+    switch (decide_navigation(uri, frame ? frame : "", webkit_navigation_action_is_user_gesture(action),
+                              shell->frame_hosts())) {
+      case NavigationVerdict::kUse:
+        return FALSE;
+      case NavigationVerdict::kOpenOutside:
+        shell->open_outside(uri);
+        [[fallthrough]];
+      case NavigationVerdict::kRefuse:
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+    }
   }
   auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
   if (!webkit_response_policy_decision_is_main_frame_main_resource(response)) return FALSE;
@@ -76,8 +90,7 @@ gboolean decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPol
   const std::string uri = raw ? raw : "";
   if (uri.rfind(kOrigin, 0) == 0) return FALSE;
   webkit_policy_decision_ignore(decision);
-  if (has_scheme(uri, "https") || has_scheme(uri, "http"))
-    static_cast<GtkShell*>(shell_ptr)->open_outside(uri);
+  if (has_scheme(uri, "https")) shell->open_outside(uri);
   return TRUE;
 }
 
@@ -145,9 +158,13 @@ gboolean GtkShell::on_script_message(WebKitUserContentManager*, JSCValue* value,
 }
 
 void GtkShell::on_page_message(const std::string& message_json, Responder respond) {
-  const auto message = nlohmann::json::parse(message_json, nullptr, false);
+  auto message = decode_bridge_message(message_json);
+  if (!message) {
+    respond(Error{message.error()});
+    return;
+  }
   const char* uri = view_ ? webkit_web_view_get_uri(view_) : nullptr;
-  auto call = check_bridge_message(message, token_, uri ? uri : "");
+  auto call = check_bridge_message(*message, token_, uri ? uri : "");
   if (!call) {
     respond(Error{call.error()});
     return;
@@ -165,13 +182,23 @@ Result<WebKitWebView*> GtkShell::create_web_view(const config::WindowConfig& wc)
   const std::string& app_id = context_.config.identifier;
   auto data = handle_.data_folder();
   if (!data) return Error{data.error()};
+  auto cache = platform::cache_folder(app_id);
+  if (!cache) return Error{cache.error()};
+  if (Status made = platform::make_private_folder(*cache); !made) return Error{made.error()};
   const std::string data_dir = (*data / "webview").string();
-  const std::string cache_dir = (cache_folder(app_id) / "webview").string();
+  const std::string cache_dir = (*cache / "webview").string();
   WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
       "base-data-directory", data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr);
+#ifdef KELDRA_AUTOMATION
+  // Test builds only: the loopback frame host's certificate is made by the test.
+  if (std::getenv("KELDRA_TEST_FRAME_HOST"))
+    webkit_website_data_manager_set_tls_errors_policy(manager, WEBKIT_TLS_ERRORS_POLICY_IGNORE);
+#endif
   WebKitWebContext* web = webkit_web_context_new_with_website_data_manager(manager);
   g_object_unref(manager);
-  webkit_web_context_register_uri_scheme(web, kScheme, &serve_scheme, &context_.assets, nullptr);
+  webkit_web_context_register_uri_scheme(
+      web, kScheme, &serve_scheme, new SchemeSource{&context_.assets, context_.config.csp.value_or("")},
+      +[](gpointer p) { delete static_cast<SchemeSource*>(p); });
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(web);
   webkit_security_manager_register_uri_scheme_as_secure(security, kScheme);
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kScheme);

@@ -4,6 +4,8 @@
 
 #include <gio/gio.h>
 
+#include <filesystem>
+
 #include "lib/platform/autostart.h"
 #include "lib/platform/notifications.h"
 
@@ -23,11 +25,22 @@ std::optional<std::string> call_address(std::string_view command, const json& ar
   return url->is_string() ? url->get<std::string>() : std::string();
 }
 
+std::string program_path(const char* appimage, const char* appdir, const std::string& exe) {
+  if (!appimage || appimage[0] != '/' || !appdir || appdir[0] != '/' || exe.empty()) return exe;
+  // Another AppImage that starts us passes its own variables on: only an
+  // AppImage whose mounted folder holds this very program is ours.
+  std::error_code ec;
+  std::string folder = std::filesystem::canonical(appdir, ec).string();
+  if (ec || folder.empty()) return exe;
+  if (folder.back() != '/') folder += '/';
+  return exe.starts_with(folder) ? std::string(appimage) : exe;
+}
+
 std::string resolve_program_path() {
-  if (const char* appimage = std::getenv("APPIMAGE"); appimage && appimage[0] == '/') return appimage;
   char buf[4096];
   const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-  return n > 0 ? std::string(buf, static_cast<std::size_t>(n)) : std::string();
+  const std::string exe = n > 0 ? std::string(buf, static_cast<std::size_t>(n)) : std::string();
+  return program_path(std::getenv("APPIMAGE"), std::getenv("APPDIR"), exe);
 }
 
 PluginHost::PluginHost(PluginEnvironment env) : env_(std::move(env)) { add_builtin(); }

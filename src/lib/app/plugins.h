@@ -50,4 +50,8 @@ std::optional<std::string> call_address(std::string_view command, const nlohmann
 // /proc/self/exe. Read once at start, before an update can replace the file.
 std::string resolve_program_path();
 
+// The rule of resolve_program_path: `appimage` only when `appdir` is set and
+// `exe` (the resolved /proc/self/exe) lies inside it, else `exe`.
+std::string program_path(const char* appimage, const char* appdir, const std::string& exe);
+
 }  // namespace keldra

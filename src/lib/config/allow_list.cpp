@@ -27,18 +27,23 @@ bool path_matches(std::string_view mask, std::string_view path) {
   return m == mask.size();
 }
 
-Result<std::string> check_address(const AllowList& list, std::string_view address) {
-  const std::string refused = "The " + list.name + " allow-list does not admit " + std::string(address);
-  Result<Url> url = parse_url(address);
-  if (!url) return Error{refused + ": " + url.error() + "."};
-  if (url->scheme == "https" && !url->port) {
-    for (const AddressMask& mask : list.masks) {
-      if (!mask.host.empty() && mask.host == url->host && path_matches(mask.path, url->path)) {
-        return url_text(*url);
-      }
-    }
+bool admits(const AllowList& list, const Url& url) {
+  if (url.scheme != "https" || url.port) return false;
+  for (const AddressMask& mask : list.masks) {
+    if (!mask.host.empty() && mask.host == url.host && path_matches(mask.path, url.path)) return true;
   }
-  return Error{refused + "."};
+  return false;
+}
+
+std::string refusal(const AllowList& list, std::string_view address) {
+  return "The " + list.name + " allow-list does not admit " + std::string(address);
+}
+
+Result<std::string> check_address(const AllowList& list, std::string_view address) {
+  Result<Url> url = parse_url(address);
+  if (!url) return Error{refusal(list, address) + ": " + url.error() + "."};
+  if (admits(list, *url)) return url_text(*url);
+  return Error{refusal(list, address) + "."};
 }
 
 }  // namespace keldra::config

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "gameplay/result.h"
+#include "lib/config/url.h"
 
 namespace keldra::config {
 
@@ -27,6 +28,14 @@ struct AllowList {
 
 // True when `path` matches `mask` as a whole, "*" matching any run of bytes.
 bool path_matches(std::string_view mask, std::string_view path);
+
+// The matching rule on an address already parsed, by either parser (its
+// path meeting check_path): scheme https, default port, a mask's host and
+// path.
+bool admits(const AllowList& list, const Url& url);
+
+// The start of every refusal text: names the list and the address as given.
+std::string refusal(const AllowList& list, std::string_view address);
 
 // Parses and normalises `address` (see parse_url) and admits it when some mask
 // admits it: scheme https, default port, same host, path matching. Answers the

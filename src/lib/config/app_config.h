@@ -74,7 +74,11 @@ struct AppConfig {
   std::vector<WindowConfig> windows;
   std::vector<std::string> bundle_icons;  // packaging inputs, paths relative to the repository
   UpdaterConfig updater;
-  std::optional<std::string> csp;  // content security policy of the page; none is set
+  // Hosts whose https pages the page may frame: services.json's video hosts.
+  std::vector<std::string> frame_hosts;
+  // The page's Content-Security-Policy: app.json's, else the strict one made
+  // from services.json.
+  std::optional<std::string> csp;
 };
 
 }  // namespace keldra::config

@@ -13,7 +13,7 @@ Error failure(std::string_view why) { return Error{std::string(why)}; }
 
 // The characters a browser percent-encodes in each part (WHATWG URL's sets,
 // less what is refused outright); bytes >= 0x80 are always encoded.
-enum class Component { kPath, kQuery, kFragment };
+enum class Component { kPath, kQuery, kFragment, kAny };
 
 bool needs_encoding(unsigned char c, Component component) {
   if (c >= 0x80 || c == ' ' || c == '"' || c == '<' || c == '>') return true;
@@ -21,6 +21,7 @@ bool needs_encoding(unsigned char c, Component component) {
     case Component::kPath: return c == '`' || c == '{' || c == '}';
     case Component::kQuery: return c == '\'';
     case Component::kFragment: return c == '`';
+    case Component::kAny: return false;
   }
   return false;
 }
@@ -79,6 +80,41 @@ std::string resolve_dot_segments(std::string_view path) {
   return joined;
 }
 
+bool is_dot_text(std::string_view s) { return s == "." || s == ".."; }
+
+}  // namespace
+
+std::string encode_unsafe_bytes(std::string_view text) { return encode(text, Component::kAny); }
+
+Status check_path(std::string_view path) {
+  std::string lowered;
+  for (char c : path) lowered += lower(c);
+  if (lowered.find("%2f") != std::string::npos || lowered.find("%5c") != std::string::npos ||
+      lowered.find('\\') != std::string::npos) {
+    return failure("the path has an encoded slash or a backslash");
+  }
+  for (size_t start = 0; start <= lowered.size();) {
+    const size_t end = std::min(lowered.find('/', start), lowered.size());
+    std::string segment;
+    for (size_t i = start; i < end; ++i) {
+      if (lowered.compare(i, 3, "%2e") == 0 && i + 3 <= end) {
+        segment += '.';
+        i += 2;
+      } else {
+        segment += lowered[i];
+      }
+    }
+    // A server may cut ";params" off a segment before it resolves dots.
+    if (is_dot_text(segment) || is_dot_text(segment.substr(0, segment.find(';')))) {
+      return failure("the path has a dot segment");
+    }
+    start = end + 1;
+  }
+  return {};
+}
+
+namespace {
+
 std::optional<uint16_t> default_port(std::string_view scheme) {
   if (scheme == "http" || scheme == "ws") return 80;
   if (scheme == "https" || scheme == "wss") return 443;
@@ -121,6 +157,8 @@ Result<std::optional<uint16_t>> parse_port(std::string_view text, std::string_vi
 }
 
 }  // namespace
+
+Result<std::string> check_host(std::string_view text) { return parse_host(text); }
 
 Result<Url> parse_url(std::string_view text) {
   if (text.empty()) return failure("the address is empty");
@@ -174,6 +212,7 @@ Result<Url> parse_url(std::string_view text) {
     url.port = *port;
   }
   url.path = encode(resolve_dot_segments(path), Component::kPath);
+  if (Status safe = check_path(url.path); !safe) return Error{safe.error()};
   return url;
 }
 

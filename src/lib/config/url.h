@@ -27,8 +27,23 @@ struct Url {
 // browser would. Fails on relative addresses, addresses without "//" and a
 // host, user info ("@"), bracketed IP literals, bad host characters (a host
 // is letters, digits, "-", "_" and "."-separated labels), bad ports, control
-// characters, backslashes before the query, and surrounding spaces.
+// characters, backslashes before the query, surrounding spaces, and paths
+// that fail check_path.
 Result<Url> parse_url(std::string_view text);
+
+// `text` with what a browser percent-encodes in every part of an address
+// encoded: spaces, quotes, angle brackets, non-ASCII bytes. None of them
+// delimits a part, so this leaves the structure alone.
+std::string encode_unsafe_bytes(std::string_view text);
+
+// The rules every checked path meets, whichever parser read it (dot segments
+// already resolved): no "%2f" or "%5c" (any case) or backslash, and no
+// segment that is "." or ".." once "%2e" is decoded or a ";params" tail is
+// cut, since a server may do either before it resolves dots.
+Status check_path(std::string_view path);
+
+// A host name by the rules above, lower-cased; or why it is refused.
+Result<std::string> check_host(std::string_view text);
 
 // The normalised text of `url`: what callers send or open.
 std::string url_text(const Url& url);

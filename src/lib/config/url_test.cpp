@@ -43,7 +43,7 @@ TEST(ParseUrl, NormalisesToWhatIsSent) {
       {"https://a.example/x?q=a b'\"<>`", "https://a.example/x?q=a%20b%27%22%3C%3E`"},
       {"https://a.example/x#a b`'", "https://a.example/x#a%20b%60'"},
       {"https://a.example/caf\xc3\xa9?q=\xc3\xa9", "https://a.example/caf%C3%A9?q=%C3%A9"},
-      {"https://a.example/%7e/%2F", "https://a.example/%7e/%2F"},
+      {"https://a.example/%7e/%41", "https://a.example/%7e/%41"},
       {"https://a.example/x?back\\slash", "https://a.example/x?back\\slash"},
       {"https://a.example/x?", "https://a.example/x?"},
       {"https://a.example/x?a#", "https://a.example/x?a#"},
@@ -97,6 +97,9 @@ TEST(ParseUrl, RefusesWhatIsNotAnAbsoluteAddressWithAHost) {
       "https://@a.example/x",
       "https://a.example\\@b.example/x",               // backslash in the authority
       "https://a.example/x\\..\\y",                    // backslash in the path
+      "https://a.example/x/%2F/y",                     // encoded slash or backslash in the path
+      "https://a.example/x/..%5cy",
+      "https://a.example/x/..;/y",                     // a dot segment behind ";params"
       "https://[::1]/x",                               // bracketed IP literal
       "https://a.example:99999/x",                     // port out of range
       "https://a.example:65536/x",

@@ -8,8 +8,9 @@ namespace keldra::net {
 // One request and, once its head is in, its response. Fields below `mutex`
 // are guarded by it; the tables' mutex is never held at the same time.
 struct FetchRequests::Transfer {
+  explicit Transfer(Address a) : address(std::move(a)) {}
   uint64_t rid = 0;
-  std::string url;  // as admitted
+  Address address;  // as admitted: the handle that is sent
   std::atomic<bool> cancel{false};
   bool sent = false;  // guarded by the tables' mutex
 
@@ -22,8 +23,18 @@ struct FetchRequests::Transfer {
   std::function<void(Result<std::string>)> reader;  // a read_body waiting for the end
 };
 
+namespace {
+
+HttpOptions with_page_limits(HttpOptions options) {
+  if (!options.max_body_bytes) options.max_body_bytes = kPageFetchMaxBytes;
+  if (!options.time_limit) options.time_limit = kPageFetchTimeLimit;
+  return options;
+}
+
+}  // namespace
+
 FetchRequests::FetchRequests(AdmitFn admit, HttpOptions options, size_t threads)
-    : admit_(std::move(admit)), options_(std::move(options)), pool_(threads) {}
+    : admit_(std::move(admit)), options_(with_page_limits(std::move(options))), pool_(threads) {}
 
 FetchRequests::~FetchRequests() {
   std::lock_guard lock(mutex_);
@@ -32,10 +43,10 @@ FetchRequests::~FetchRequests() {
 }
 
 Result<uint64_t> FetchRequests::fetch(std::string_view url) {
-  Result<std::string> admitted = admit_(url);
-  if (!admitted) return Error{admitted.error()};
-  auto transfer = std::make_shared<Transfer>();
-  transfer->url = std::move(*admitted);
+  Result<Address> address = Address::parse(url);
+  if (!address) return Error{address.error()};
+  if (Status admitted = admit_(*address); !admitted) return Error{admitted.error()};
+  auto transfer = std::make_shared<Transfer>(std::move(*address));
   std::lock_guard lock(mutex_);
   transfer->rid = next_id_++;
   requests_[transfer->rid] = transfer;
@@ -84,7 +95,7 @@ void FetchRequests::run(const std::shared_ptr<Transfer>& transfer,
     transfer->body += chunk;
     return true;
   };
-  Result<HttpHead> outcome = http_get_stream(transfer->url, admit_, options_, handlers, &transfer->cancel);
+  Result<HttpHead> outcome = http_get_stream(transfer->address, admit_, options_, handlers, &transfer->cancel);
   {
     std::lock_guard lock(mutex_);
     requests_.erase(transfer->rid);

@@ -2,7 +2,9 @@
 // The page's HTTP fetches, as the five http plugin commands see them: a
 // request is admitted and numbered first (fetch), sent (fetch_send), its body
 // read (fetch_read_body), and either can be dropped (fetch_cancel,
-// fetch_cancel_body). Transfers run on a small pool of their own; answers
+// fetch_cancel_body). Transfers run on a pool of their own that starts a
+// thread for each transfer running at once (up to a ceiling), so slow
+// answers never hold up the next fetch; answers
 // arrive through callbacks on a worker thread (or at once on the caller's
 // thread, for an unknown id), and each callback runs exactly once.
 // Thread-safe.
@@ -33,10 +35,15 @@ struct FetchResponse {
   uint64_t response_rid = 0;
 };
 
+// What one page fetch may take at most, unless the options say less.
+inline constexpr uint64_t kPageFetchMaxBytes = 32 * kMiB;
+inline constexpr std::chrono::milliseconds kPageFetchTimeLimit{300000};
+
 class FetchRequests {
  public:
-  // `admit` is the fetch allow-list check; `threads` transfers run at once.
-  FetchRequests(AdmitFn admit, HttpOptions options, size_t threads = 4);
+  // `admit` is the fetch allow-list check; up to `threads` transfers run at
+  // once. Options without a body limit or a time limit get the page's.
+  FetchRequests(AdmitFn admit, HttpOptions options, size_t threads = 32);
   // Cancels every transfer and waits until each has answered.
   ~FetchRequests();
   FetchRequests(const FetchRequests&) = delete;

@@ -4,20 +4,21 @@
 
 #include <future>
 
-#include "lib/config/url.h"
+#include "lib/config/allow_list.h"
 #include "lib/net/test_server.h"
 
 namespace keldra::net {
 namespace {
 
+using testing::gzip;
 using testing::TestHttpsServer;
 
-Result<std::string> admit_test(std::string_view address) {
-  Result<config::Url> url = config::parse_url(address);
-  if (!url || url->host != "127.0.0.1" || url->path.starts_with("/forbidden")) {
-    return Error{"refused " + std::string(address)};
+Status admit_test(const Address& address) {
+  const config::Url& url = address.parts();
+  if (url.scheme != "https" || url.host != "127.0.0.1" || config::path_matches("/forbidden*", url.path)) {
+    return Error{"refused " + address.given()};
   }
-  return config::url_text(*url);
+  return {};
 }
 
 // Waits for one callback's answer.
@@ -114,6 +115,67 @@ TEST_F(FetchRequestsTest, AStoppedBodyAnswersAWaitingReadWithCancelled) {
     ASSERT_FALSE(bytes.ok());
     EXPECT_EQ(bytes.error(), kRequestCancelled);
   }
+}
+
+// Dripping answers hold their transfers, never the fetches after them.
+TEST_F(FetchRequestsTest, SlowAnswersDoNotHoldUpOtherFetches) {
+  server.route("/drip", {200, {}, "", false, false, 1});
+  server.route("/quick", {200, {}, "quick", false});
+  constexpr int kSlow = 8;
+  std::vector<Answer<FetchResponse>> slow_heads(kSlow);
+  std::vector<Answer<std::string>> slow_bodies(kSlow);
+  std::vector<uint64_t> slow_rids;
+  HttpOptions options;
+  options.ca_file = server.ca_file();
+  FetchRequests table(admit_test, options);  // the page's own pool; ends before the answers
+  for (int i = 0; i < kSlow; ++i) {
+    Result<uint64_t> rid = table.fetch(server.url("/drip"));
+    ASSERT_TRUE(rid.ok());
+    slow_rids.push_back(*rid);
+    table.send(*rid, slow_heads[i].callback());
+  }
+  for (int i = 0; i < kSlow; ++i) {  // every drip is under way
+    Result<FetchResponse> head = slow_heads[i].get();
+    ASSERT_TRUE(head.ok()) << head.error();
+    table.read_body(head->response_rid, slow_bodies[i].callback());
+  }
+  Result<uint64_t> quick = table.fetch(server.url("/quick"));
+  ASSERT_TRUE(quick.ok());
+  Answer<FetchResponse> head;
+  table.send(*quick, head.callback());
+  Result<FetchResponse> response = head.get();
+  ASSERT_TRUE(response.ok()) << response.error();
+  Answer<std::string> body;
+  table.read_body(response->response_rid, body.callback());
+  Result<std::string> quick_body = body.get();
+  ASSERT_TRUE(quick_body.ok()) << quick_body.error();
+  EXPECT_EQ(*quick_body, "quick");
+  for (int i = 0; i < kSlow; ++i) {
+    EXPECT_EQ(slow_bodies[i].future.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
+    table.cancel(slow_rids[i]);
+  }
+  for (int i = 0; i < kSlow; ++i) EXPECT_EQ(slow_bodies[i].get().error(), kRequestCancelled);
+}
+
+// A page fetch takes at most 32 MiB once decoded, however small on the wire.
+TEST_F(FetchRequestsTest, APageFetchStopsAtItsDecodedLimit) {
+  std::string zeros(kPageFetchMaxBytes + kMiB, '\0');
+  server.route("/bomb", {200, {{"Content-Encoding", "gzip"}}, gzip(zeros), false});
+  zeros = std::string();
+  HttpOptions options;
+  options.ca_file = server.ca_file();
+  FetchRequests table(admit_test, options);
+  Result<uint64_t> rid = table.fetch(server.url("/bomb"));
+  ASSERT_TRUE(rid.ok());
+  Answer<FetchResponse> head;
+  table.send(*rid, head.callback());
+  Result<FetchResponse> response = head.get();
+  ASSERT_TRUE(response.ok()) << response.error();
+  Answer<std::string> body;
+  table.read_body(response->response_rid, body.callback());
+  Result<std::string> bytes = body.get();
+  ASSERT_FALSE(bytes.ok());
+  EXPECT_EQ(bytes.error(), "The answer from " + server.url("/bomb") + " is larger than 32 MiB.");
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 #include <memory>
 #include <mutex>
 
-#include "lib/config/url.h"
 #include "lib/net/reason_phrase.h"
 
 namespace keldra::net {
@@ -44,7 +43,10 @@ struct Hop {
   CURL* curl = nullptr;
   const StreamHandlers* handlers = nullptr;
   const std::atomic<bool>* cancel = nullptr;
+  const Address* address = nullptr;
   std::string url;
+  std::optional<uint64_t> max_body;  // bytes the body may still take, when limited
+  bool too_large = false;
   std::vector<HttpHeader> headers;
   std::optional<std::string> location;
   bool redirect = false;   // the head asked for a redirect; the hop was stopped there
@@ -97,6 +99,10 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
     return 0;  // the redirect's body is not wanted
   }
   const std::optional<uint64_t> content_length = decoded_length(hop);
+  if (hop.max_body && content_length && *content_length > *hop.max_body) {
+    hop.too_large = true;
+    return 0;
+  }
   hop.head =
       HttpHead{status, std::string(reason_phrase(status)), std::move(hop.headers), hop.url, content_length};
   hop.head_sent = true;
@@ -110,7 +116,15 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
 size_t on_body(char* data, size_t size, size_t count, void* user) {
   Hop& hop = *static_cast<Hop*>(user);
   const size_t length = size * count;
-  if (!hop.head_sent || !hop.handlers->on_chunk) return length;
+  if (!hop.head_sent) return length;
+  if (hop.max_body) {
+    if (length > *hop.max_body) {
+      hop.too_large = true;
+      return 0;
+    }
+    *hop.max_body -= length;
+  }
+  if (!hop.handlers->on_chunk) return length;
   if (!hop.handlers->on_chunk(std::string_view(data, length))) {
     hop.stopped = true;
     return 0;
@@ -130,11 +144,11 @@ Status perform(Hop& hop, const HttpOptions& options, std::optional<std::chrono::
   if (!easy) return Error{"Request to " + hop.url + " failed: libcurl could not start a transfer."};
   CURL* c = hop.curl = easy.get();
   char error[CURL_ERROR_SIZE] = "";
-  curl_easy_setopt(c, CURLOPT_URL, hop.url.c_str());
+  curl_easy_setopt(c, CURLOPT_CURLU, hop.address->handle());
   curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "https");
   curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "https");
   curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
-  curl_easy_setopt(c, CURLOPT_PATH_AS_IS, 1L);  // the path was normalised when it was admitted
+  curl_easy_setopt(c, CURLOPT_PATH_AS_IS, 1L);  // the handle's path, as it was checked
   curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
   curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "");
@@ -152,6 +166,8 @@ Status perform(Hop& hop, const HttpOptions& options, std::optional<std::chrono::
   if (!options.user_agent.empty()) curl_easy_setopt(c, CURLOPT_USERAGENT, options.user_agent.c_str());
   curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options.connect_timeout.count()));
   if (limit) curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(limit->count()));
+  curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, options.low_speed_bytes_per_second);
+  curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, static_cast<long>(options.low_speed_time.count()));
   curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, on_header);
   curl_easy_setopt(c, CURLOPT_HEADERDATA, &hop);
   curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, on_body);
@@ -164,6 +180,7 @@ Status perform(Hop& hop, const HttpOptions& options, std::optional<std::chrono::
   const CURLcode rc = curl_easy_perform(c);
   hop.curl = nullptr;
   if (hop.redirect) return {};
+  if (hop.too_large) return Error{too_large_text(hop.url, *options.max_body_bytes)};
   if (hop.stopped || (hop.cancel && hop.cancel->load())) return Error{std::string(kRequestCancelled)};
   if (rc != CURLE_OK) {
     return Error{"Request to " + hop.url + " failed: " + (error[0] ? error : curl_easy_strerror(rc))};
@@ -172,61 +189,65 @@ Status perform(Hop& hop, const HttpOptions& options, std::optional<std::chrono::
   return {};
 }
 
-// `location` resolved against `base` by libcurl's URL API; the result is
-// admitted (and so parsed and normalised) before it is used.
-Result<std::string> resolve_location(const std::string& base, const std::string& location) {
-  std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> url(curl_url(), &curl_url_cleanup);
-  char* text = nullptr;
-  if (!url || curl_url_set(url.get(), CURLUPART_URL, base.c_str(), 0) != CURLUE_OK ||
-      curl_url_set(url.get(), CURLUPART_URL, location.c_str(), 0) != CURLUE_OK ||
-      curl_url_get(url.get(), CURLUPART_URL, &text, 0) != CURLUE_OK) {
-    return Error{"Request to " + base + " was redirected to an address that is not valid: " + location};
-  }
-  std::string resolved(text);
-  curl_free(text);
-  return resolved;
-}
-
 }  // namespace
 
-Result<std::string> admit_https(std::string_view address) {
-  Result<config::Url> url = config::parse_url(address);
-  if (!url) return Error{"The address " + std::string(address) + " is not valid: " + url.error() + "."};
-  if (url->scheme != "https") return Error{"The address " + std::string(address) + " is not https."};
-  return config::url_text(*url);
+Status admit_https(const Address& address) {
+  if (address.parts().scheme != "https") return Error{"The address " + address.given() + " is not https."};
+  return {};
+}
+
+std::string too_large_text(std::string_view url, uint64_t limit) {
+  const std::string amount = limit % kMiB == 0 ? std::to_string(limit / kMiB) + " MiB"
+                                               : std::to_string(limit) + " bytes";
+  return "The answer from " + std::string(url) + " is larger than " + amount + ".";
 }
 
 Result<HttpHead> http_get_stream(std::string_view address, const AdmitFn& admit, const HttpOptions& options,
                                  const StreamHandlers& handlers, const std::atomic<bool>* cancel) {
   global_init();
+  Result<Address> parsed = Address::parse(address);
+  if (!parsed) return Error{parsed.error()};
+  return http_get_stream(*parsed, admit, options, handlers, cancel);
+}
+
+Result<HttpHead> http_get_stream(const Address& address, const AdmitFn& admit, const HttpOptions& options,
+                                 const StreamHandlers& handlers, const std::atomic<bool>* cancel) {
+  global_init();
   const std::optional<Clock::time_point> deadline =
       options.time_limit ? std::optional(Clock::now() + *options.time_limit) : std::nullopt;
-  Result<std::string> url = admit(address);
-  if (!url) return Error{url.error()};
+  if (Status admitted = admit(address); !admitted) return Error{admitted.error()};
+  std::optional<Address> hop_address;  // a redirect's target
+  const Address* current = &address;
   for (int redirects = 0;; ++redirects) {
     if (cancel && cancel->load()) return Error{std::string(kRequestCancelled)};
     std::optional<std::chrono::milliseconds> limit;
     if (deadline) {
       limit = std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - Clock::now());
       if (limit->count() <= 0) {
-        return Error{"Request to " + *url + " timed out after " +
+        return Error{"Request to " + current->text() + " timed out after " +
                      std::to_string(options.time_limit->count()) + " milliseconds."};
       }
     }
     Hop hop;
     hop.handlers = &handlers;
     hop.cancel = cancel;
-    hop.url = *url;
+    hop.address = current;
+    hop.url = current->text();
+    hop.max_body = options.max_body_bytes;
     if (Status done = perform(hop, options, limit); !done) return Error{done.error()};
     if (!hop.redirect) return std::move(hop.head);
     if (redirects == options.max_redirects) {
-      return Error{"Request to " + std::string(address) + " was redirected more than " +
+      return Error{"Request to " + address.given() + " was redirected more than " +
                    std::to_string(options.max_redirects) + " times."};
     }
-    Result<std::string> next = resolve_location(*url, *hop.location);
-    if (!next) return Error{next.error()};
-    url = admit(*next);
-    if (!url) return Error{url.error()};
+    Result<Address> next = current->resolve(*hop.location);
+    if (!next) {
+      return Error{"Request to " + current->text() + " was redirected to an address that is not valid: " +
+                   *hop.location};
+    }
+    if (Status admitted = admit(*next); !admitted) return Error{admitted.error()};
+    hop_address = std::move(*next);
+    current = &*hop_address;
   }
 }
 

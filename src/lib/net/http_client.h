@@ -1,8 +1,9 @@
 #pragma once
 // HTTPS GET over libcurl, the one way the program reaches the outside. Only
-// https; every address, the first and each redirect hop, passes the caller's
-// admit check before a byte is sent, and exactly the admitted text is sent.
-// No cookies, no caller headers, TLS verified.
+// https; every address, the first and each redirect hop, is parsed once by
+// libcurl's URL API, passes the caller's admit check on those parts, and that
+// same handle is what libcurl sends. No cookies, no caller headers, TLS
+// verified. Every transfer is bounded: decoded bytes, speed and time.
 
 #include <atomic>
 #include <chrono>
@@ -14,17 +15,19 @@
 #include <vector>
 
 #include "gameplay/result.h"
+#include "lib/net/address.h"
 
 namespace keldra::net {
 
-// Answers the normalised address to request, or a refusal text naming the
-// address; a refused address gets no request. E.g. config::check_address
-// with the fetch allow-list.
-using AdmitFn = std::function<Result<std::string>(std::string_view address)>;
+// Nothing when `address` may be requested, else a refusal text naming
+// address.given(); a refused address gets no request. E.g. the fetch
+// allow-list's rules (config::admits) on address.parts().
+using AdmitFn = std::function<Status(const Address& address)>;
 
-// Admits any absolute https address (parsed and normalised by
-// config::parse_url), refusing the rest with a text naming the address.
-Result<std::string> admit_https(std::string_view address);
+// Admits any https address, refusing the rest with a text naming it.
+Status admit_https(const Address& address);
+
+inline constexpr uint64_t kMiB = 1024 * 1024;
 
 struct HttpOptions {
   // Test builds only: trust the CA certificates in this PEM file instead of
@@ -38,6 +41,12 @@ struct HttpOptions {
   // For the whole GET, redirects included; none when absent.
   std::optional<std::chrono::milliseconds> time_limit;
   int max_redirects = 10;
+  // The most decoded body bytes taken, counted as they arrive (a small
+  // compressed answer can decode to gigabytes); none when absent.
+  std::optional<uint64_t> max_body_bytes;
+  // A transfer slower than this for `low_speed_time` ends.
+  long low_speed_bytes_per_second = 1024;
+  std::chrono::seconds low_speed_time{30};
 };
 
 struct HttpHeader {
@@ -64,6 +73,9 @@ struct HttpResponse {
 // The failure text of a GET stopped by its cancel flag or by a handler.
 inline constexpr std::string_view kRequestCancelled = "The request was cancelled.";
 
+// "The answer from <url> is larger than <limit>.": a body past max_body_bytes.
+std::string too_large_text(std::string_view url, uint64_t limit);
+
 struct StreamHandlers {
   // The final response's head, before any of its body. False stops the GET.
   std::function<bool(const HttpHead&)> on_head;
@@ -74,9 +86,13 @@ struct StreamHandlers {
 // GETs `address`, following up to options.max_redirects redirects (301, 302,
 // 303, 307, 308) by hand: each Location is resolved against the current
 // address and admitted before it is requested. Any status is an answer; a
-// refusal, a transport failure, a time-out, too many redirects or `cancel`
-// becoming true (checked during the transfer) fail with a text. Answers the
-// head that was handed to on_head.
+// refusal, a transport failure, a time-out, a transfer too slow, a body past
+// max_body_bytes (too_large_text), too many redirects or `cancel` becoming
+// true (checked during the transfer) fail with a text. Answers the head that
+// was handed to on_head.
+Result<HttpHead> http_get_stream(const Address& address, const AdmitFn& admit, const HttpOptions& options,
+                                 const StreamHandlers& handlers, const std::atomic<bool>* cancel = nullptr);
+// The same, parsing `address` first (Address::parse).
 Result<HttpHead> http_get_stream(std::string_view address, const AdmitFn& admit, const HttpOptions& options,
                                  const StreamHandlers& handlers, const std::atomic<bool>* cancel = nullptr);
 

@@ -1,7 +1,6 @@
 #include "lib/net/http_client.h"
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include "lib/config/allow_list.h"
 #include "lib/config/url.h"
@@ -10,31 +9,18 @@
 namespace keldra::net {
 namespace {
 
+using testing::gzip;
 using testing::TestHttpsServer;
 using testing::TestResponse;
 
-std::string gzip(std::string_view text) {
-  z_stream z{};
-  deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
-  std::string out(deflateBound(&z, text.size()) + 32, '\0');
-  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
-  z.avail_in = static_cast<uInt>(text.size());
-  z.next_out = reinterpret_cast<Bytef*>(out.data());
-  z.avail_out = static_cast<uInt>(out.size());
-  deflate(&z, Z_FINISH);
-  out.resize(z.total_out);
-  deflateEnd(&z);
-  return out;
-}
 
 // Admits https addresses on the test server, except paths under /forbidden.
-Result<std::string> admit_test(std::string_view address) {
-  Result<config::Url> url = config::parse_url(address);
-  if (!url || url->scheme != "https" || url->host != "127.0.0.1" ||
-      config::path_matches("/forbidden*", url->path)) {
-    return Error{"refused " + std::string(address)};
+Status admit_test(const Address& address) {
+  const config::Url& url = address.parts();
+  if (url.scheme != "https" || url.host != "127.0.0.1" || config::path_matches("/forbidden*", url.path)) {
+    return Error{"refused " + address.given()};
   }
-  return config::url_text(*url);
+  return {};
 }
 
 class HttpClientTest : public ::testing::Test {
@@ -138,7 +124,7 @@ TEST_F(HttpClientTest, RefusedOrUnverifiedAddressesSendNoRequest) {
   for (const std::string& address : {server.url("/forbidden/x"), http, std::string("not an address")}) {
     Result<HttpResponse> r = http_get(address, admit_test, options());
     ASSERT_FALSE(r.ok()) << address;
-    EXPECT_EQ(r.error(), "refused " + address);
+    EXPECT_NE(r.error().find(address), std::string::npos) << r.error();
   }
   Result<HttpResponse> r = http_get(http, admit_https, options());
   ASSERT_FALSE(r.ok());
@@ -180,6 +166,43 @@ TEST_F(HttpClientTest, ASlowBodyIsStoppedByCancelOrTimeLimit) {
     Result<HttpResponse> r = http_get(server.url("/slow"), admit_test, limited);
     ASSERT_FALSE(r.ok());
     EXPECT_NE(r.error().find("timed out"), std::string::npos) << r.error();
+  }
+}
+
+// A hostile listed service: each answer ends with its own text, having
+// handed over no more than the limit (what a client would hold in memory).
+TEST_F(HttpClientTest, HostileAnswersEndAtTheirLimits) {
+  constexpr uint64_t kLimit = kMiB;
+  server.route("/bomb", {200, {{"Content-Encoding", "gzip"}}, gzip(std::string(16 * kMiB, '\0')), false});
+  server.route("/endless", {200, {}, "", false, true});
+  server.route("/declared", {200, {}, std::string(kLimit + 1, 'x'), false});
+  server.route("/drip", {200, {}, "", false, false, 10});
+  server.route("/fast-drip", {200, {}, "", false, false, 4096});
+  struct Case {
+    const char* path;
+    std::string error;  // a text the failure contains
+  } cases[] = {
+      {"/bomb", too_large_text(server.url("/bomb"), kLimit)},
+      {"/endless", too_large_text(server.url("/endless"), kLimit)},
+      {"/declared", too_large_text(server.url("/declared"), kLimit)},
+      {"/drip", "too slow"},           // under 1 KiB/s for the low-speed time
+      {"/fast-drip", "timed out"},     // fast enough, but past the overall time limit
+  };
+  for (const Case& c : cases) {
+    HttpOptions limited = options();
+    limited.max_body_bytes = kLimit;
+    limited.low_speed_time = std::chrono::seconds(1);
+    limited.time_limit = std::chrono::milliseconds(2500);
+    uint64_t received = 0;
+    StreamHandlers handlers;
+    handlers.on_chunk = [&](std::string_view chunk) {
+      received += chunk.size();
+      return true;
+    };
+    Result<HttpHead> r = http_get_stream(server.url(c.path), admit_test, limited, handlers);
+    ASSERT_FALSE(r.ok()) << c.path;
+    EXPECT_NE(r.error().find(c.error), std::string::npos) << c.path << ": " << r.error();
+    EXPECT_LE(received, kLimit) << c.path;
   }
 }
 

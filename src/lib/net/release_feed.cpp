@@ -54,4 +54,26 @@ std::string release_feed_json(const ReleaseFeed& feed) {
   return doc.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
 }
 
+std::string release_trusted_comment(std::string_view file_name, int64_t unix_seconds,
+                                    const ReleaseIdentity& identity) {
+  return "timestamp:" + std::to_string(unix_seconds) + "\tfile:" + std::string(file_name) +
+         "\tversion:" + identity.version + "\tplatform:" + identity.platform + "\thashed";
+}
+
+Result<ReleaseIdentity> read_release_identity(std::string_view comment) {
+  std::optional<std::string> version, platform;
+  while (true) {
+    const size_t tab = comment.find('\t');
+    const std::string_view field = comment.substr(0, tab);
+    if (field.starts_with("version:")) version = std::string(field.substr(8));
+    if (field.starts_with("platform:")) platform = std::string(field.substr(9));
+    if (tab == std::string_view::npos) break;
+    comment.remove_prefix(tab + 1);
+  }
+  if (!version || !platform) {
+    return Error{"the update's signature names no release version and platform (trusted comment)"};
+  }
+  return ReleaseIdentity{*version, *platform};
+}
+
 }  // namespace keldra::net

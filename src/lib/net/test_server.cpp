@@ -9,6 +9,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <chrono>
 #include <csignal>
@@ -70,6 +71,20 @@ bool write_all(SSL* ssl, std::string_view bytes) {
 }
 
 }  // namespace
+
+std::string gzip(std::string_view text) {
+  z_stream z{};
+  deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
+  std::string out(deflateBound(&z, text.size()) + 32, '\0');
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+  z.avail_in = static_cast<uInt>(text.size());
+  z.next_out = reinterpret_cast<Bytef*>(out.data());
+  z.avail_out = static_cast<uInt>(out.size());
+  deflate(&z, Z_FINISH);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  return out;
+}
 
 std::string LoggedRequest::header(std::string_view name) const {
   for (const auto& [key, value] : headers) {
@@ -198,13 +213,23 @@ void TestHttpsServer::serve(int fd) {
     std::string out = "HTTP/1.1 " + std::to_string(response.status) + " " +
                       std::string(reason_phrase(response.status)) + "\r\n";
     for (const auto& [name, value] : response.headers) out += name + ": " + value + "\r\n";
-    out += "Content-Length: " + std::to_string(response.trickle ? 1 << 20 : response.body.size()) + "\r\n";
+    const bool unbounded = response.endless || response.drip_bytes > 0;
+    if (!unbounded) {
+      out += "Content-Length: " + std::to_string(response.trickle ? 1 << 20 : response.body.size()) + "\r\n";
+    }
     out += "Connection: close\r\n\r\n";
     if (write_all(ssl, out + (response.trickle ? "" : response.body)) && response.trickle) {
       const std::string piece(1024, 'x');
       for (int i = 0; i < 500 && !stop_ && write_all(ssl, piece); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
       }
+    } else if (response.endless) {
+      const std::string piece(16384, 'e');
+      while (!stop_ && write_all(ssl, piece)) {
+      }
+    } else if (response.drip_bytes > 0) {
+      const std::string piece(static_cast<size_t>(response.drip_bytes), 'd');
+      while (!stop_ && write_all(ssl, piece)) std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
   }
   SSL_free(ssl);

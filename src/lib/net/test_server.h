@@ -24,6 +24,11 @@ struct TestResponse {
   // The body goes out 1 KiB every 20 ms (for at most 10 s) while the head
   // promises a megabyte: a transfer to cancel.
   bool trickle = false;
+  // Hostile answers, without a Content-Length: a body that never ends (16 KiB
+  // pieces as fast as the client reads), or one that drips `drip_bytes`
+  // every 100 ms. Either goes on until the client hangs up or the server stops.
+  bool endless = false;
+  int drip_bytes = 0;
 };
 
 struct LoggedRequest {
@@ -33,6 +38,9 @@ struct LoggedRequest {
   // The value of header `name` (any case), or "".
   std::string header(std::string_view name) const;
 };
+
+// `text` gzip-compressed, for Content-Encoding answers.
+std::string gzip(std::string_view text);
 
 class TestHttpsServer {
  public:

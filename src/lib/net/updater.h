@@ -27,8 +27,13 @@ struct UpdaterSettings {
   // The running program's own file, resolved at start (before an update can
   // replace it). Never taken from the feed.
   std::filesystem::path target;
-  HttpOptions http;  // its time_limit is replaced by each operation's own
+  HttpOptions http;  // its time_limit and max_body_bytes are replaced by each operation's own
+  uint64_t max_artefact_bytes = 512 * kMiB;
+  std::chrono::milliseconds download_time_limit{3600000};
 };
+
+// The most a release feed may hold.
+inline constexpr uint64_t kReleaseFeedMaxBytes = kMiB;
 
 // A release newer than the running program, as check_for_update found it.
 struct Update {
@@ -58,18 +63,40 @@ struct DownloadEvent {
   uint64_t chunk_length = 0;               // kProgress: bytes since the last report
 };
 
-// Downloads the artefact (https only), reporting Started, Progress (pieces
-// summed at most every 100 ms) and Finished; then verifies it (key id,
-// signature, trusted comment) and only after that replaces settings.target
-// with it (replace_file). Any failure leaves the target as it was.
+// Downloads the artefact (https only, at most max_artefact_bytes, within
+// download_time_limit) into a temporary file beside settings.target,
+// reporting Started, Progress (pieces summed at most every 100 ms) and
+// Finished; then verifies it (key id, prehashed signature, trusted comment
+// signature) and the release it names (its signed version equals the feed's
+// and is newer than the running one, its platform is settings.platform), and
+// only then renames it over the target. Any failure removes the temporary
+// file and leaves the target as it was.
 Status download_and_install(const UpdaterSettings& settings, const Update& update,
                             const std::function<void(const DownloadEvent&)>& on_event,
                             const std::atomic<bool>* cancel = nullptr);
 
-// Writes `contents` to a new temporary file beside `target`, makes it
-// executable (0755), syncs it and renames it over `target`. On failure the
-// temporary file is removed, `target` is untouched, and the error is the
-// system's text.
+// A new file beside `target` that takes its place only when committed:
+// written in pieces, then made executable (0755), synced and renamed over
+// `target`. Dropped uncommitted, it is removed and `target` is untouched.
+// Errors are the system's text.
+class StagedFile {
+ public:
+  static Result<StagedFile> create(const std::filesystem::path& target);
+  StagedFile(StagedFile&& other) noexcept;
+  StagedFile& operator=(StagedFile&&) = delete;
+  ~StagedFile();
+  Status write(std::string_view piece);
+  Status commit();
+
+ private:
+  StagedFile(std::filesystem::path target, std::string temp, int fd);
+  std::filesystem::path target_;
+  std::string temp_;
+  int fd_ = -1;
+  bool done_ = false;
+};
+
+// StagedFile with all of `contents`.
 Status replace_file(const std::filesystem::path& target, std::string_view contents);
 
 }  // namespace keldra::net

@@ -41,10 +41,18 @@ class UpdaterTest : public ::testing::Test {
   }
   ~UpdaterTest() override { fs::remove_all(folder); }
 
-  // Publishes `version` with the artefact at /keldra-new, signed by `keys`.
+  // The artefact's signature with this trusted comment.
+  std::string signed_as(const std::string& comment, bool prehashed = true) const {
+    return minisign_signature_text(release::sign_file(keys, artefact, comment, prehashed));
+  }
+  std::string signed_as(const ReleaseIdentity& identity) const {
+    return signed_as(release_trusted_comment("keldra", 1700000000, identity));
+  }
+
+  // Publishes `version` with the artefact at /keldra-new, signed by `keys`
+  // as that version for linux-x86_64.
   std::string publish(const std::string& version, const std::string& artefact_url = "") {
-    const std::string sig = minisign_signature_text(
-        release::sign_file(keys, artefact, release::default_trusted_comment("keldra", 1700000000)));
+    const std::string sig = signed_as(ReleaseIdentity{version, "linux-x86_64"});
     ReleaseFeed feed;
     feed.version = version;
     feed.notes = "Fixes";
@@ -189,9 +197,36 @@ TEST_F(UpdaterTest, AFailedUpdateLeavesTheTargetUntouched) {
        "release artefact returned 404 Not Found"},
       {"an http artefact address", [&](Update& u, const std::string&) { u.url = http_artefact; },
        "The address http://"},
+      // Signed releases replayed: an older one under the feed's newer number,
+      // another platform's, one signed before releases named themselves.
+      {"an older signed release offered as a newer version",
+       [this](Update& u, const std::string&) {
+         u.signature = config::encode_base64(signed_as(ReleaseIdentity{"0.30.0", "linux-x86_64"}));
+       },
+       "the update is signed as version 0.30.0, not 0.33.0"},
+      {"a release no newer than the running program",
+       [this](Update&, const std::string&) { settings.current_version = "0.33.0"; },
+       "the signed version 0.33.0 is not newer than the running 0.33.0"},
+      {"another platform's release",
+       [this](Update& u, const std::string&) {
+         u.signature = config::encode_base64(signed_as(ReleaseIdentity{"0.33.0", "linux-aarch64"}));
+       },
+       "the update is signed for linux-aarch64, not linux-x86_64"},
+      {"a signature that names no release",
+       [this](Update& u, const std::string&) {
+         u.signature = config::encode_base64(signed_as("timestamp:1700000000\tfile:keldra\thashed"));
+       },
+       "the update's signature names no release version and platform"},
+      {"a legacy whole-file signature",
+       [this](Update& u, const std::string&) {
+         u.signature = config::encode_base64(signed_as(
+             release_trusted_comment("keldra", 1700000000, {"0.33.0", "linux-x86_64"}), false));
+       },
+       "the update's signature is not prehashed"},
   };
   for (const Case& c : cases) {
     settings.pubkey = config::encode_base64(release::public_key_file(keys));
+    settings.current_version = "0.32.1";
     const std::string sig = publish("0.33.0");
     Update update = check();
     c.change(update, sig);
@@ -206,6 +241,21 @@ TEST_F(UpdaterTest, AFailedUpdateLeavesTheTargetUntouched) {
     EXPECT_EQ(read(settings.target), "old program") << c.what;
     EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1) << c.what;
   }
+}
+
+TEST_F(UpdaterTest, AnOversizeArtefactEndsWhileItArrives) {
+  settings.max_artefact_bytes = 64 * 1024;
+  publish("0.33.0");
+  server.route("/keldra-new", {200, {}, "", false, true});  // never ends
+  uint64_t received = 0;
+  Status done = download_and_install(settings, check(), [&](const DownloadEvent& e) {
+    received += e.chunk_length;
+  });
+  ASSERT_FALSE(done.ok());
+  EXPECT_EQ(done.error(), too_large_text(server.url("/keldra-new"), settings.max_artefact_bytes));
+  EXPECT_LE(received, settings.max_artefact_bytes);
+  EXPECT_EQ(read(settings.target), "old program");
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);  // no temp file left
 }
 
 TEST(ReplaceFile, AMissingFolderFailsWithTheSystemsText) {

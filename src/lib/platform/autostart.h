@@ -23,7 +23,9 @@ std::filesystem::path autostart_file(std::string_view app_id);
 
 // True when the entry exists as a regular file.
 Result<bool> autostart_is_enabled(std::string_view app_id);
-// Writes the entry through a temporary file and a rename.
+// Writes the entry through a temporary file and a rename. A program path
+// with "%" or bytes that are not UTF-8 is refused with a text saying so, and
+// nothing is written.
 Status autostart_enable(std::string_view app_id, std::string_view name, std::string_view program,
                         const std::vector<std::string>& args);
 // Removes the entry; an entry that is not there is no error.

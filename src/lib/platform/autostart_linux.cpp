@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "gameplay/text.h"
+
 namespace keldra::platform {
 
 namespace fs = std::filesystem;
@@ -67,6 +69,11 @@ Result<bool> autostart_is_enabled(std::string_view app_id) {
 
 Status autostart_enable(std::string_view app_id, std::string_view name, std::string_view program,
                         const std::vector<std::string>& args) {
+  // Desktops differ on "%%" and drop entries that are not UTF-8: such an
+  // entry would never start, so refuse it rather than report success.
+  const std::string refused = "Launch at login cannot start the program from " + decode_lossy(program);
+  if (!is_valid_utf8(program)) return Error{refused + ": its path is not valid UTF-8."};
+  if (program.find('%') != std::string_view::npos) return Error{refused + ": its path contains \"%\"."};
   const fs::path file = autostart_file(app_id);
   std::error_code ec;
   fs::create_directories(file.parent_path(), ec);

@@ -47,5 +47,32 @@ TEST(Autostart, EnableWritesTheEntryDisableRemovesIt) {
   fs::remove_all(tmp);
 }
 
+TEST(Autostart, AProgramPathNoDesktopWouldStartIsRefused) {
+  std::string tmpl = (fs::temp_directory_path() / "keldra-auto-XXXXXX").string();
+  const fs::path tmp = mkdtemp(tmpl.data());
+  setenv("XDG_CONFIG_HOME", tmp.c_str(), 1);
+  const struct {
+    const char* program;
+    const char* error;  // nullptr: written
+  } cases[] = {
+      {"/opt/100%/keldra", "its path contains \"%\""},
+      {"/opt/a%%b/keldra", "its path contains \"%\""},
+      {"/opt/caf\xe9/keldra", "its path is not valid UTF-8"},  // Latin-1, not UTF-8
+      {"/opt/caf\xc3\xa9/keldra", nullptr},
+  };
+  for (const auto& c : cases) {
+    Status done = autostart_enable("app.keldra.Keldra", "Keldra", c.program, {"--hidden"});
+    if (c.error) {
+      ASSERT_FALSE(done.ok()) << c.program;
+      EXPECT_NE(done.error().find(c.error), std::string::npos) << done.error();
+      EXPECT_FALSE(*autostart_is_enabled("app.keldra.Keldra")) << c.program;
+    } else {
+      EXPECT_TRUE(done.ok()) << c.program << ": " << done.error();
+      EXPECT_TRUE(*autostart_is_enabled("app.keldra.Keldra"));
+    }
+  }
+  fs::remove_all(tmp);
+}
+
 }  // namespace
 }  // namespace keldra::platform

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 
@@ -52,6 +54,55 @@ TEST(DataFolder, WithoutHomeFallsBackToTheUserDatabase) {
   ASSERT_TRUE(folder.ok()) << folder.error();
   EXPECT_TRUE(folder->is_absolute());
   EXPECT_EQ(folder->filename(), "app.keldra.Keldra");
+}
+
+// Without HOME every per-user folder comes from the user database, never
+// from a folder shared with other users such as /tmp.
+TEST(DataFolder, WithoutHomeNoFolderIsShared) {
+  ScopedEnv home("HOME", nullptr), data("XDG_DATA_HOME", nullptr), cache("XDG_CACHE_HOME", nullptr);
+  const struct {
+    const char* what;
+    Result<std::filesystem::path> folder;
+  } cases[] = {
+      {"data", data_folder("app.keldra.Keldra")},
+      {"cache", cache_folder("app.keldra.Keldra")},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(c.folder.ok()) << c.what << ": " << c.folder.error();
+    EXPECT_TRUE(c.folder->is_absolute()) << c.what;
+    EXPECT_FALSE(c.folder->string().starts_with("/tmp")) << c.what << ": " << c.folder->string();
+    EXPECT_EQ(c.folder->filename(), "app.keldra.Keldra") << c.what;
+  }
+}
+
+TEST(DataFolder, APrivateFolderIsOpenedWithoutFollowingLinks) {
+  namespace fs = std::filesystem;
+  std::string tmpl = (fs::temp_directory_path() / "keldra-private-XXXXXX").string();
+  ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+  const fs::path root = tmpl;
+  const auto mode = [](const fs::path& p) { return static_cast<unsigned>(fs::symlink_status(p).permissions()); };
+  fs::create_directory(root / "open");
+  fs::permissions(root / "open", fs::perms(0755));
+  fs::create_directory(root / "target");
+  fs::permissions(root / "target", fs::perms(0755));
+  fs::create_directory_symlink(root / "target", root / "link");
+  std::ofstream(root / "file") << "x";
+  const struct {
+    const char* name;
+    bool made;
+  } cases[] = {
+      {"new/deeper", true},
+      {"open", true},   // 0755 from before: narrowed
+      {"link", false},  // a planted link: refused, its target untouched
+      {"file", false},
+  };
+  for (const auto& c : cases) {
+    const Status done = make_private_folder(root / c.name);
+    EXPECT_EQ(done.ok(), c.made) << c.name << (done.ok() ? "" : ": " + done.error());
+    if (c.made) EXPECT_EQ(mode(root / c.name), 0700u) << c.name;
+  }
+  EXPECT_EQ(mode(root / "target"), 0755u);
+  fs::remove_all(root);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "lib/platform/single_instance.h"
 
+#include "lib/platform/data_folder.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
@@ -94,19 +96,11 @@ std::optional<HandOver> parse_hand_over(const std::string& text) {
 Result<fs::path> private_runtime_folder(std::string_view app_id) {
   if (fs::path runtime = absolute_env("XDG_RUNTIME_DIR"); !runtime.empty() && is_private_folder(runtime))
     return runtime;
-  fs::path cache = absolute_env("XDG_CACHE_HOME");
-  if (cache.empty()) {
-    const fs::path home = absolute_env("HOME");
-    if (home.empty()) return Error{"No private runtime folder: HOME is not set."};
-    cache = home / ".cache";
-  }
-  const fs::path folder = cache / fs::path(app_id);
-  std::error_code ec;
-  fs::create_directories(folder, ec);
-  if (ec) return Error{folder.string() + ": " + ec.message()};
-  chmod(folder.c_str(), 0700);
-  if (!is_private_folder(folder)) return Error{"Not a private folder: " + folder.string()};
-  return folder;
+  Result<fs::path> folder = cache_folder(app_id);
+  if (!folder) return Error{"No private runtime folder: " + folder.error()};
+  if (Status made = make_private_folder(*folder); !made) return Error{made.error()};
+  if (!is_private_folder(*folder)) return Error{"Not a private folder: " + folder->string()};
+  return *folder;
 }
 
 InstanceLock::~InstanceLock() { release(); }
