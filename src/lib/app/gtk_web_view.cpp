@@ -4,6 +4,9 @@
 // keeps the main frame on the page, and the page's messages to the back end.
 
 #include "lib/app/bridge.h"
+#ifdef KELDRA_AUTOMATION
+#include "lib/app/loopback_only.h"
+#endif
 #include "lib/assets/asset_handler.h"
 #include "lib/platform/install_roots.h"
 
@@ -169,6 +172,9 @@ Result<WebKitWebView*> GtkShell::create_web_view(const config::WindowConfig& wc)
   const std::string cache_dir = (cache_folder(app_id) / "webview").string();
   WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
       "base-data-directory", data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr);
+#ifdef KELDRA_AUTOMATION
+  route_outside_loads(manager);
+#endif
   WebKitWebContext* web = webkit_web_context_new_with_website_data_manager(manager);
   g_object_unref(manager);
   webkit_web_context_register_uri_scheme(web, kScheme, &serve_scheme, &context_.assets, nullptr);
@@ -209,6 +215,9 @@ Result<WebKitWebView*> GtkShell::create_web_view(const config::WindowConfig& wc)
   WebKitSettings* settings = webkit_web_view_get_settings(view_);
   webkit_settings_set_enable_javascript(settings, !wc.javascript_disabled);
   webkit_settings_set_enable_developer_extras(settings, FALSE);
+#ifdef KELDRA_AUTOMATION
+  log_loads(view_);
+#endif
   g_signal_connect(view_, "decide-policy", G_CALLBACK(decide_policy), this);
   g_signal_connect(view_, "create", G_CALLBACK(refuse_new_view), nullptr);
   // An outside address that failed to load shows no error page over ours.
