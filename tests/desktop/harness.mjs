@@ -62,7 +62,8 @@ export function makeHome(prefix) {
         return false;
       }
     },
-    remove: () => fs.rmSync(work, { recursive: true, force: true }),
+    // the web engine's helper processes may still be writing as the program ends
+    remove: () => fs.rmSync(work, { recursive: true, force: true, maxRetries: 20, retryDelay: 250 }),
   };
 }
 

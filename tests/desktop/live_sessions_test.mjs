@@ -78,6 +78,7 @@ try {
   t.check('the run finished', false, error.stack);
 } finally {
   await program?.stop();
+  await waitFor(30000, home.programGone);
   home.remove();
 }
 t.finish();

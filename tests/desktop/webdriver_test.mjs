@@ -196,6 +196,7 @@ try {
 } finally {
   await program?.stop();
   server.kill();
+  await waitFor(30000, home.programGone);
   fake.close();
   home.remove();
 }
