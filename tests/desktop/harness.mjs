@@ -47,7 +47,7 @@ export function makeHome(prefix) {
   const env = {
     ...process.env,
     HOME: dirs.home, XDG_DATA_HOME: dirs.data, XDG_CONFIG_HOME: dirs.config, XDG_CACHE_HOME: dirs.cache,
-    XDG_RUNTIME_DIR: dirs.run, NO_AT_BRIDGE: '1',
+    XDG_RUNTIME_DIR: dirs.run, NO_AT_BRIDGE: '1', MESA_SHADER_CACHE_DISABLE: 'true',
   };
   const lock = path.join(dirs.run, 'app.keldra.Keldra.lock');
   return {
@@ -62,8 +62,16 @@ export function makeHome(prefix) {
         return false;
       }
     },
-    // the web engine's helper processes may still be writing as the program ends
-    remove: () => fs.rmSync(work, { recursive: true, force: true, maxRetries: 20, retryDelay: 250 }),
+    // the web engine's helper processes may still be writing for a moment
+    // after the program ended: retried until the folder is gone
+    remove: () => waitFor(60000, () => {
+      try {
+        fs.rmSync(work, { recursive: true, force: true });
+        return true;
+      } catch {
+        return false;
+      }
+    }, 250),
   };
 }
 

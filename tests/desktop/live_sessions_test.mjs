@@ -79,6 +79,6 @@ try {
 } finally {
   await program?.stop();
   await waitFor(30000, home.programGone);
-  home.remove();
+  await home.remove();
 }
 t.finish();

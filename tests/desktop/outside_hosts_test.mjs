@@ -49,6 +49,6 @@ try {
   await program?.stop();
   await waitFor(30000, home.programGone);
   fake.close();
-  home.remove();
+  await home.remove();
 }
 t.finish();

@@ -110,6 +110,6 @@ try {
   await program?.stop();
   for (const pid of pidsOf()) process.kill(Number(pid), 'SIGKILL');
   fake.close();
-  home.remove();
+  await home.remove();
 }
 t.finish();

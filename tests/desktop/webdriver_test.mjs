@@ -198,6 +198,6 @@ try {
   server.kill();
   await waitFor(30000, home.programGone);
   fake.close();
-  home.remove();
+  await home.remove();
 }
 t.finish();
