@@ -164,13 +164,12 @@ try {
 
   // --- a notification names the program and carries its icon
   let sent;
-  for (let i = 0; i < 50; i++) {
+  await waitFor(60000, async () => {  // the fake server may still be taking its name
     sent = await invoke('plugin:notification|notify', { options: { title: 'Patch 4.2', body: 'Out now' } });
-    if (sent.ok) break;  // the fake server may still be taking its name
-    await sleep(100);
-  }
+    return sent.ok;
+  }, 100);
   check('a notification is sent', sent.ok, JSON.stringify(sent));
-  const note = shownNotes().find((n) => n.summary === 'Patch 4.2');
+  const note = await waitFor(30000, () => shownNotes().find((n) => n.summary === 'Patch 4.2'));
   check('it shows the program\'s name, its desktop entry and its picture',
     note?.appName === 'Keldra' && note.desktopEntry === 'app.keldra.Keldra' && note.appIcon === '' && note.imageWidth === 64,
     JSON.stringify(shownNotes()));
