@@ -9,5 +9,7 @@ export default defineConfig({
     fileParallelism: false,
     testTimeout: 60_000,
     hookTimeout: 60_000,
+    // a poll waits for its state; the test's limit above bounds a failure
+    expect: { poll: { timeout: 30_000 } },
   },
 });

@@ -239,7 +239,8 @@ std::optional<ParsedEvent> classify_line(std::string_view raw,
   }
   if (ev.mission_id) details["missionId"] = *ev.mission_id;
 
-  const std::string redacted = redact_sensitive_pairs(redact_identities(line, lower_line));
+  const std::string redacted =
+      redact_identity_forms(redact_sensitive_pairs(redact_identities(line, lower_line)));
   ev.raw_sanitized = truncate_chars(redacted, 4000);
   ev.summary = summary_for(name, ev.raw_sanitized);
   ev.title = title_for(ev.event_type, name, ev.item, notification_text(redacted));

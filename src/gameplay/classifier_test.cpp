@@ -153,6 +153,15 @@ std::vector<Case> cases() {
                R"({"AuthKey":"[redacted]","playerName":"[redacted]"})",
                t("<TestEvent> auth_token=[redacted], playerName[redacted] AuthKey[redacted]")};
     c.push_back({"tokens and identities", tokens, a});
+    const std::string forms = t("[Notice] <SHUDEvent_OnNotification> Added notification \"Hail from "
+                                "player 4242\" nickname=\"Zorblat\" geid: 4242 [Team_Social]");
+    Expected f{"Missions", "SHUDEvent_OnNotification", "Hail from player [redacted]",
+               "Added notification \"Hail from player [redacted]\" nickname=\"[redacted]\" geid: [redacted]",
+               "{}",
+               t("[Notice] <SHUDEvent_OnNotification> Added notification \"Hail from player [redacted]\" "
+                 "nickname=\"[redacted]\" geid: [redacted] [Team_Social]")};
+    f.severity = "Notice";
+    c.push_back({"identity forms beyond pairs", forms, f});
   }
   {
     Expected e{"Other", "TestEvent", "Test Event", "[Team_X]", "{}", t("<TestEvent> [Team_X]")};
@@ -326,6 +335,12 @@ TEST(ClassifyLine, RealGameLog) {
     // nothing the redaction covers is left to redact
     EXPECT_EQ(redact(identity_regex(), ev->raw_sanitized), ev->raw_sanitized);
     EXPECT_EQ(redact(auth_token_regex(), ev->raw_sanitized), ev->raw_sanitized);
+    EXPECT_EQ(redact_identity_forms(ev->raw_sanitized), ev->raw_sanitized);
+    // the owner's GEID, account id and session ids in the log's many forms
+    for (const char* id : {"1652095720084", "4776423", "5a83b401bbe4"}) {
+      EXPECT_EQ(ev->raw_sanitized.find(id), std::string::npos) << id << " in " << ev->raw_sanitized;
+      EXPECT_EQ(ev->title.find(id), std::string::npos) << id;
+    }
     EXPECT_FALSE(ev->category.empty());
     EXPECT_EQ(ev->details_json.front(), '{');
   }

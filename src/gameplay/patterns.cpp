@@ -1,5 +1,6 @@
 #include "gameplay/patterns.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "gameplay/text.h"
@@ -26,6 +27,45 @@ struct MatchScratch {
 MatchScratch& scratch() {
   thread_local MatchScratch s;
   return s;
+}
+
+// PCRE2's "\s" under UCP also takes U+180E, which Unicode no longer counts as
+// White_Space. Each "\s" of a pattern becomes the White_Space list instead
+// (its members alone inside a bracket class).
+std::string with_white_space_class(std::string_view source) {
+  std::string members;
+  for (const auto& [first, last] : kWhiteSpaceRanges) {
+    char range[40];
+    if (first == last)
+      std::snprintf(range, sizeof range, "\\x{%X}", static_cast<unsigned>(first));
+    else
+      std::snprintf(range, sizeof range, "\\x{%X}-\\x{%X}", static_cast<unsigned>(first),
+                    static_cast<unsigned>(last));
+    members += range;
+  }
+  std::string out;
+  bool in_class = false;
+  for (std::size_t i = 0; i < source.size(); ++i) {
+    const char c = source[i];
+    if (c == '\\' && i + 1 < source.size()) {
+      if (source[i + 1] == 's')
+        out += in_class ? members : "[" + members + "]";
+      else
+        out.append(source, i, 2);
+      ++i;
+      continue;
+    }
+    if (!in_class && c == '[') {
+      in_class = true;
+      out.push_back(c);
+      if (i + 1 < source.size() && source[i + 1] == '^') out.push_back(source[++i]);
+      if (i + 1 < source.size() && source[i + 1] == ']') out.push_back(source[++i]);  // a literal "]"
+      continue;
+    }
+    if (in_class && c == ']') in_class = false;
+    out.push_back(c);
+  }
+  return out;
 }
 
 bool is_ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
@@ -67,10 +107,10 @@ std::optional<Match> Pattern::run(std::string_view subject, std::size_t from,
   return m;
 }
 
-#define KELDRA_PATTERN(name, source)  \
-  const Pattern& name() {             \
-    static const Pattern p{source};   \
-    return p;                         \
+#define KELDRA_PATTERN(name, source)                        \
+  const Pattern& name() {                                   \
+    static const Pattern p{with_white_space_class(source)}; \
+    return p;                                               \
   }
 
 KELDRA_PATTERN(event_name_regex, R"(^<[^>]+>\s*(?:\[[^\]]+\]\s*)?<([A-Za-z][A-Za-z0-9_:.-]+)>)")
@@ -118,6 +158,128 @@ std::string redact(const Pattern& pattern, std::string_view text) {
     out.append(m->groups[0].in(text));
     out.append("[redacted]");
     copied = m->whole.end;
+  }
+  if (copied == 0) return std::string(text);
+  out.append(text.substr(copied));
+  return out;
+}
+
+namespace {
+
+// playerGEID ends in "geid", so it needs no entry of its own.
+constexpr std::string_view kIdentityWords[] = {"sessionid", "session",  "accountid",
+                                               "accountname", "playerid", "playername",
+                                               "player",    "geid",     "nickname"};
+
+// ASCII letters only: c | 0x20 is a lower-case letter only for that letter in either case.
+bool ends_with_word(std::string_view text, std::size_t end, std::string_view word) {
+  if (end < word.size()) return false;
+  for (std::size_t k = 0; k < word.size(); ++k)
+    if ((text[end - word.size() + k] | 0x20) != word[k]) return false;
+  return true;
+}
+
+bool identity_word_ends_at(std::string_view text, std::size_t end) {
+  if (end == 0) return false;
+  switch (text[end - 1] | 0x20) {  // the last letters of the words
+    case 'd': case 'e': case 'n': case 'r': break;
+    default: return false;
+  }
+  for (std::string_view word : kIdentityWords)
+    if (ends_with_word(text, end, word)) return true;
+  return false;
+}
+
+// The next `c` at or after a position that only grows between calls; an
+// answer is reused until the position passes it, so all searches together
+// read the text once.
+class NextOf {
+ public:
+  NextOf(std::string_view text, char c) : text_(text), c_(c) {}
+  std::size_t operator()(std::size_t from) {
+    if (!known_ || (at_ != std::string_view::npos && at_ < from)) {
+      at_ = text_.find(c_, from);
+      known_ = true;
+    }
+    return at_;
+  }
+
+ private:
+  std::string_view text_;
+  char c_;
+  std::size_t at_ = std::string_view::npos;
+  bool known_ = false;
+};
+
+struct IdentityScan {
+  std::string_view text;
+  NextOf double_quote{text, '"'}, single_quote{text, '\''}, close_bracket{text, ']'};
+
+  // A value after "=" or ": " at `at`: quoted, else up to White_Space, "," or ";".
+  Span value_at(std::size_t at) {
+    if (at >= text.size()) return {};
+    if (text[at] == '"' || text[at] == '\'') {
+      const std::size_t close = (text[at] == '"' ? double_quote : single_quote)(at + 1);
+      if (close != std::string_view::npos) {
+        if (close == at + 1) return {};  // an empty value: nothing to hide
+        return {at + 1, close};
+      }
+    }
+    std::size_t end = at;
+    while (end < text.size() && text[end] != ',' && text[end] != ';' && !white_space_at(text, end)) {
+      ++end;
+      while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
+    }
+    if (end == at) return {};
+    return {at, end};
+  }
+
+  // What is replaced after an identity word that ends at `sep`.
+  Span after_word(std::size_t sep) {
+    const std::size_t next = sep + 1;
+    switch (text[sep]) {
+      case '=':
+        return value_at(next);
+      case ':': {
+        if (next < text.size() && text[next] == ':') return {};  // a "::" scope, as in CPlayer::Foo
+        std::size_t at = next;
+        while (at < text.size() && text[at] == ' ') ++at;
+        return value_at(at);
+      }
+      case ' ':
+        if (next >= text.size()) return {};
+        if (text[next] == '[') {
+          const std::size_t close = close_bracket(next + 1);
+          if (close == std::string_view::npos) return {};
+          return {next, close + 1};  // brackets and all, as key[value] pairs are
+        }
+        if (text[next] >= '0' && text[next] <= '9') {
+          std::size_t end = next;
+          while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
+          return {next, end};
+        }
+        return {};
+      default:
+        return {};
+    }
+  }
+};
+
+}  // namespace
+
+std::string redact_identity_forms(std::string_view text) {
+  IdentityScan scan{text};
+  std::string out;
+  std::size_t copied = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if ((c != '=' && c != ':' && c != ' ') || !identity_word_ends_at(text, i)) continue;
+    const Span value = scan.after_word(i);
+    if (!value.matched()) continue;
+    out.append(text.substr(copied, value.begin - copied));
+    out.append("[redacted]");
+    copied = value.end;
+    i = value.end - 1;
   }
   if (copied == 0) return std::string(text);
   out.append(text.substr(copied));

@@ -64,6 +64,13 @@ void for_each_detail_pair(std::string_view text, Fn&& fn);
 // Every match of `pattern` replaced by its group 1 followed by "[redacted]".
 std::string redact(const Pattern& pattern, std::string_view text);
 
+// The value after an identity word (sessionId, session, accountId, accountName,
+// playerId, playerName, player, playerGEID, geid, nickname: any ASCII letter
+// case, also at the end of a longer word) replaced by "[redacted]" where it is
+// written as key="value", key='value', key=value, key: value, key [value] or
+// key <digits>; key and separator stay. One pass, linear in the text.
+std::string redact_identity_forms(std::string_view text);
+
 // Group 1 of timestamp_regex: the line's leading "<...>" text as written.
 std::optional<std::string> parse_timestamp(std::string_view line);
 

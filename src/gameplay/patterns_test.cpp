@@ -106,6 +106,59 @@ TEST(Patterns, Redact) {
   for (const Case& c : cases) EXPECT_EQ(redact(c.pattern, c.in), c.out) << c.in;
 }
 
+TEST(Patterns, RedactIdentityForms) {
+  const std::pair<std::string, std::string> cases[] = {
+      {R"(sessionId="a1b2-c3" next)", R"(sessionId="[redacted]" next)"},
+      {R"(SESSIONID="a1b2-c3")", R"(SESSIONID="[redacted]")"},
+      {"nickname='Zorblat Vex'", "nickname='[redacted]'"},
+      {"NickName='Zorblat'", "NickName='[redacted]'"},
+      {"session=9f8e7d,next", "session=[redacted],next"},
+      {"Session=9f8e7d;x", "Session=[redacted];x"},
+      {"geid: 4242 more", "geid: [redacted] more"},
+      {"GEID:4242", "GEID:[redacted]"},
+      {"@host_session:   'shard_7'", "@host_session:   '[redacted]'"},
+      {"player [Zorblat] left", "player [redacted] left"},
+      {"Player [] left", "Player [redacted] left"},
+      {"accountId 1234567 - name", "accountId [redacted] - name"},
+      {"ACCOUNTID 1234567", "ACCOUNTID [redacted]"},
+      {"to player 4", "to player [redacted]"},
+      {"localPlayerGEID=777\xC2\xA0x", "localPlayerGEID=[redacted]\xC2\xA0x"},  // ends at NBSP
+      {"playerName=Zo\xC3\xABl x", "playerName=[redacted] x"},
+      {"nickname=\"Zorblat rest", "nickname=[redacted] rest"},  // unclosed: up to the space
+      {R"(session=abc nickname="Zorblat" playerGEID=4242 [Team_Network])",
+       R"(session=[redacted] nickname="[redacted]" playerGEID=[redacted] [Team_Network])"},
+      // no identity word, no value form, or nothing to hide: as written
+      {"playerCount=3", "playerCount=3"},
+      {"player joined", "player joined"},
+      {"CLocalPlayer::OnQuantumTravelStart", "CLocalPlayer::OnQuantumTravelStart"},
+      {R"(nickname="" session= geid: )", R"(nickname="" session= geid: )"},
+      {"player [never closed", "player [never closed"},
+      {"accountid  12", "accountid  12"},
+      {"IsMultiplayer[1] player[x]", "IsMultiplayer[1] player[x]"},  // the pair rules' business
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(redact_identity_forms(in), out) << in;
+}
+
+// Each character on its own between the parts of a line: only White_Space
+// separates them, and only White_Space ends an auth token.
+TEST(Patterns, WhiteSpaceIsUnicodeWhiteSpace) {
+  const std::pair<std::string, bool> chars[] = {
+      {"\xE1\xA0\x8E", false},  // U+180E, once a space separator
+      {"\xC2\xA0", true},       // no-break space
+      {"\xE3\x80\x80", true},   // ideographic space
+      {"\xE2\x80\x8B", false},  // zero-width space
+      {"\x1F", false},
+  };
+  for (const auto& [c, white] : chars) {
+    SCOPED_TRACE(testing::PrintToString(c));
+    EXPECT_EQ(group1(event_name_regex(), "<t>" + c + "<Ab> x"), white ? std::optional<std::string>("Ab") : std::nullopt);
+    EXPECT_EQ(group1(severity_regex(), "<t>" + c + "[Notice]"), white ? std::optional<std::string>("Notice") : std::nullopt);
+    EXPECT_EQ(group1(award_regex(), "Awarded" + c + "5 aUEC"), white ? std::optional<std::string>("5") : std::nullopt);
+    EXPECT_EQ(redact(auth_token_regex(), "auth:" + c + "secret"),
+              white ? "auth:" + c + "secret" : "auth:[redacted]");
+  }
+}
+
 TEST(Patterns, AwardNotificationBuild) {
   EXPECT_EQ(group1(award_regex(), "You were AWARDED 1,000 auec today"), "1,000");
   EXPECT_EQ(group1(award_regex(), "Awarded  12,500.5\taUEC"), "12,500.5");
@@ -157,6 +210,9 @@ TEST(Patterns, HostileSubjectsFinish) {
       [&] { std::string s; while (s.size() < n) s += "player["; return s; }(),
       [&] { std::string s; while (s.size() < n) s += "a[a"; return s + "]"; }(),
       [&] { std::string s; while (s.size() < n) s += "auth::::"; return s; }(),
+      [&] { std::string s; while (s.size() < n) s += "player=\" nickname:' player [ "; return s; }(),
+      "player " + std::string(n, '7'),
+      "geid:" + std::string(n, ' '),
       "<" + std::string(n, ' '),
   };
   for (const std::string& s : subjects) {
@@ -164,6 +220,7 @@ TEST(Patterns, HostileSubjectsFinish) {
     for_each_detail_pair(s, [&](auto, auto, auto&) { ++pairs; });
     EXPECT_LE(redact(identity_regex(), s).size(), s.size() + 16);
     (void)redact(auth_token_regex(), s);
+    (void)redact_identity_forms(s);
     (void)event_name_regex().find(s);
   }
 }

@@ -62,13 +62,19 @@ char32_t decode_at(std::string_view s, std::size_t i, std::size_t* len) {
   return cp;
 }
 
+}  // namespace
+
 bool is_white_space(char32_t c) {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
-         c == 0x205F || c == 0x3000;
+  if (c < 0x80) return c == 0x20 || (c >= 0x09 && c <= 0x0D);
+  for (const auto& [first, last] : kWhiteSpaceRanges)
+    if (c <= last) return c >= first;
+  return false;
 }
 
-}  // namespace
+std::size_t white_space_at(std::string_view text, std::size_t i) {
+  std::size_t len;
+  return is_white_space(decode_at(text, i, &len)) ? len : 0;
+}
 
 bool is_valid_utf8(std::string_view bytes) {
   std::size_t i = 0, bad = 0;

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace keldra {
 
@@ -24,6 +25,19 @@ std::size_t count_chars(std::string_view text);
 // At most `n` characters: unchanged when it fits, else its first n - 3
 // characters followed by "...". Never cuts inside a character. n >= 3.
 std::string truncate_chars(std::string_view text, std::size_t n);
+
+// Unicode's White_Space property as inclusive ranges, in order: the one list
+// the text functions and the log patterns both read.
+inline constexpr std::pair<char32_t, char32_t> kWhiteSpaceRanges[] = {
+    {0x09, 0x0D},     {0x20, 0x20},     {0x85, 0x85},     {0xA0, 0xA0},     {0x1680, 0x1680},
+    {0x2000, 0x200A}, {0x2028, 0x2029}, {0x202F, 0x202F}, {0x205F, 0x205F}, {0x3000, 0x3000},
+};
+
+bool is_white_space(char32_t c);
+
+// Byte length of the White_Space character at byte `i` of valid UTF-8 text;
+// 0 when the character there is not one.
+std::size_t white_space_at(std::string_view text, std::size_t i);
 
 // `text` without leading and trailing Unicode White_Space.
 std::string_view trim_white_space(std::string_view text);

@@ -8,8 +8,20 @@ import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { contentTypeOf, findFixture } from '../../ui/test/fake-services.mjs';
+import { outsideSink } from './loopback.mjs';
 
 export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// Polls `fn` until it gives a true value or `ms` have passed; gives that value
+// (false at the deadline). The limit only bounds a failure: a busy machine
+// may take long, a passing wait ends as soon as the state is there.
+export async function waitFor(ms, fn, every = 200) {
+  for (const end = Date.now() + ms; ; await sleep(every)) {
+    const value = await fn();
+    if (value) return value;
+    if (Date.now() >= end) return false;
+  }
+}
 
 export function tally() {
   const t = { passed: 0, failed: 0 };
@@ -35,13 +47,31 @@ export function makeHome(prefix) {
   const env = {
     ...process.env,
     HOME: dirs.home, XDG_DATA_HOME: dirs.data, XDG_CONFIG_HOME: dirs.config, XDG_CACHE_HOME: dirs.cache,
-    XDG_RUNTIME_DIR: dirs.run, NO_AT_BRIDGE: '1',
+    XDG_RUNTIME_DIR: dirs.run, NO_AT_BRIDGE: '1', MESA_SHADER_CACHE_DISABLE: 'true',
   };
+  const lock = path.join(dirs.run, 'app.keldra.Keldra.lock');
   return {
     work, dirs, env, gameLog: path.join(live, 'Game.log'),
     database: path.join(dirs.data, 'app.keldra.Keldra', 'gameplay.sqlite3'),
-    // the web view's helper processes may still be writing their caches as the program ends
-    remove: () => fs.rmSync(work, { recursive: true, force: true, maxRetries: 50, retryDelay: 100 }),
+    // no program of this home runs: its single-instance lock is free
+    programGone: () => {
+      try {
+        execFileSync('flock', ['-n', lock, 'true'], { stdio: 'ignore' });
+        return true;
+      } catch {
+        return false;
+      }
+    },
+    // the web engine's helper processes may still be writing for a moment
+    // after the program ended: retried until the folder is gone
+    remove: () => waitFor(60000, () => {
+      try {
+        fs.rmSync(work, { recursive: true, force: true });
+        return true;
+      } catch {
+        return false;
+      }
+    }, 250),
   };
 }
 
@@ -53,8 +83,11 @@ const freePort = () => new Promise((resolve) => {
 });
 
 // Starts WebKitWebDriver with `env` and a session of `app`; gives the calls
-// the tests need and stop() to end both.
-export async function drive(app, env) {
+// the tests need and stop() to end both. The program's outside traffic goes to
+// `outside` (see loopback.mjs).
+export async function drive(app, baseEnv) {
+  const outside = await outsideSink();
+  const env = outside.env(baseEnv);
   const port = await freePort();
   const driver = spawn('WebKitWebDriver', [`--port=${port}`], { env, stdio: 'ignore' });
   const base = `http://127.0.0.1:${port}`;
@@ -67,31 +100,29 @@ export async function drive(app, env) {
     if (!r.ok) throw new Error(`${method} ${url}: ${JSON.stringify(json)}`);
     return json.value;
   };
-  for (let i = 0; i < 100; i++) {
-    try { if ((await wd('GET', '/status', undefined, 1000)).ready) break; } catch { await sleep(100); }
-  }
+  await waitFor(60000, async () => {
+    try { return (await wd('GET', '/status', undefined, 5000)).ready; } catch { return false; }
+  }, 100);
   // a program that does not allow automation never answers: the time limit ends it
   const session = await wd('POST', '/session', {
     capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': { binary: app, args: ['--automation'] } } },
-  });
+  }, 120000);
   const sid = session.sessionId;
   const exec = (script, args = []) => wd('POST', `/session/${sid}/execute/async`, { script, args });
   const invoke = (cmd, args = {}) => exec(
     `const done = arguments[arguments.length - 1];
      window.__KELDRA_BRIDGE__.invoke(arguments[0], arguments[1])
        .then((value) => done({ ok: true, value }), (error) => done({ ok: false, error }));`, [cmd, args]);
-  for (let i = 0; i < 100; i++) {
-    if (await exec('arguments[0](!!window.__KELDRA_BRIDGE__)')) break;
-    await sleep(100);
-  }
+  await waitFor(60000, () => exec('arguments[0](!!window.__KELDRA_BRIDGE__)'), 100);
   return {
-    wd, sid, exec, invoke,
+    wd, sid, exec, invoke, outside,
     element: async (using, value) => Object.values(await wd('POST', `/session/${sid}/element`, { using, value }))[0],
     click: (id) => wd('POST', `/session/${sid}/element/${id}/click`, {}),
     screenshot: async (file) => fs.writeFileSync(file, Buffer.from(await wd('GET', `/session/${sid}/screenshot`), 'base64')),
     stop: async () => {
       await wd('DELETE', `/session/${sid}`, undefined, 5000).catch(() => {});
       driver.kill('SIGKILL');
+      outside.close();
     },
   };
 }

@@ -42,7 +42,7 @@ const plain = http.createServer((req, res) => { plainRequests.push(req.url); res
 await new Promise((r) => plain.listen(0, '127.0.0.1', r));
 
 const env = { ...home.env, KELDRA_TEST_FRAME_HOST: frameHost };
-const waitFor = async (what, probe, ms = 10000) => {
+const waitFor = async (what, probe, ms = 60000) => {
   for (const until = Date.now() + ms; Date.now() < until; await sleep(100)) if (await probe()) return true;
   console.log(`(gave up waiting for ${what})`);
   return false;
@@ -102,6 +102,6 @@ try {
   target.close();
   frame.close();
   plain.close();
-  home.remove();
+  await home.remove();
 }
 t.finish();

@@ -3,7 +3,7 @@
 //   node outside_hosts_test.mjs <keldra binary>
 import fs from 'node:fs';
 import path from 'node:path';
-import { drive, httpsFake, makeHome, tally } from './harness.mjs';
+import { drive, httpsFake, makeHome, tally, waitFor } from './harness.mjs';
 
 const [app] = process.argv.slice(2);
 const t = tally();
@@ -47,7 +47,8 @@ try {
   t.check('the run finished', false, error.stack);
 } finally {
   await program?.stop();
+  await waitFor(30000, home.programGone);
   fake.close();
-  home.remove();
+  await home.remove();
 }
 t.finish();

@@ -8,7 +8,7 @@ import { execFileSync } from 'node:child_process';
 import crypto from 'node:crypto';
 import fs from 'node:fs';
 import path from 'node:path';
-import { drive, httpsFake, makeHome, sleep, tally } from './harness.mjs';
+import { drive, httpsFake, makeHome, tally, waitFor } from './harness.mjs';
 
 const [app, releaseTool, probe, artifacts] = process.argv.slice(2);
 fs.mkdirSync(artifacts, { recursive: true });
@@ -63,10 +63,6 @@ const pidsOf = () => {
     return [];
   }
 };
-const waitFor = async (ms, fn) => {
-  for (const end = Date.now() + ms; Date.now() < end; await sleep(200)) if (await fn()) return true;
-  return false;
-};
 
 let program;
 try {
@@ -75,37 +71,36 @@ try {
   program = await drive(wrapper, env);
   const { exec } = program;
   const found = (selector) => exec('arguments[1](!!document.querySelector(arguments[0]))', [selector]);
-  t.check('the newer version is offered', await waitFor(20000, () => found('.app-update-banner')));
+  t.check('the newer version is offered', await waitFor(60000, () => found('.app-update-banner')));
   await program.click(await program.element('xpath', "//button[contains(., 'Install update')]"));
-  await sleep(3000);
+  // the settings show the updater's state as it changes: wait there for the failure
   await program.click(await program.element('css selector', 'button[aria-label="Open settings"]'));
-  let error = null;
-  await waitFor(5000, async () => (error = await exec(
-    "const e = document.querySelector('.settings-error'); arguments[0](e ? e.textContent : null);")));
+  const error = await waitFor(120000, () => exec(
+    "const e = document.querySelector('.settings-error'); arguments[0](e ? e.textContent : null);"));
   t.check('a tampered artefact shows the error text', !!error && error.length > 0, String(error));
   console.log(`the error text: ${error}`);
   t.check('and leaves the program file untouched', sha(installed) === before);
   await program.stop();
-  await waitFor(5000, () => pidsOf().length === 0);
+  await waitFor(30000, () => pidsOf().length === 0);
 
   // --- the real artefact: installed over the program, which restarts into it
   serveTampered = false;
   fs.rmSync(file('exit-code'), { force: true });  // left by the first run's end
   program = await drive(wrapper, env);
-  t.check('the newer version is offered again', await waitFor(20000, () => program.exec(
+  t.check('the newer version is offered again', await waitFor(60000, () => program.exec(
     "arguments[0](!!document.querySelector('.app-update-banner'))")));
   const [oldPid] = pidsOf();
   await program.click(await program.element('xpath', "//button[contains(., 'Install update')]"));
-  t.check('the old process ends with exit code 0', await waitFor(60000, () =>
+  t.check('the old process ends with exit code 0', await waitFor(120000, () =>
     fs.existsSync(file('exit-code')) && fs.readFileSync(file('exit-code'), 'utf8').trim() === '0'));
   t.check('the program file is the new release', sha(installed) === sha(artefact),
     `${fs.statSync(installed).size} bytes, the release ${fs.statSync(artefact).size}`);
   let newPid;
-  t.check('a new process runs', await waitFor(10000, () => {
+  t.check('a new process runs', await waitFor(60000, () => {
     newPid = pidsOf().find((p) => p !== oldPid);
     return !!newPid;
   }));
-  t.check('with its window visible', await waitFor(15000, () =>
+  t.check('with its window visible', await waitFor(60000, () =>
     execFileSync(probe, ['windows', 'Keldra'], { env }).toString().includes('"mapped":true')));
   t.check('and the old one gone', !pidsOf().includes(oldPid));
   execFileSync('import', ['-window', 'root', path.join(artifacts, 'after-update.png')], { env });
@@ -116,6 +111,6 @@ try {
   await program?.stop();
   for (const pid of pidsOf()) process.kill(Number(pid), 'SIGKILL');
   fake.close();
-  home.remove();
+  await home.remove();
 }
 t.finish();

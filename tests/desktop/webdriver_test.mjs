@@ -5,7 +5,7 @@
 import { execFileSync, spawn } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
-import { drive, httpsFake, makeHome, sleep, tally } from './harness.mjs';
+import { drive, httpsFake, makeHome, tally, waitFor } from './harness.mjs';
 
 const [app, artifacts, probe] = process.argv.slice(2);
 fs.mkdirSync(artifacts, { recursive: true });
@@ -79,11 +79,10 @@ try {
   check('get_gameplay_status answers a full GameplayStatus',
     status.ok && keys.every((k) => k in status.value), JSON.stringify(status));
   let snapshot;
-  for (let i = 0; i < 50; i++) {
+  await waitFor(60000, async () => {
     snapshot = await invoke('get_gameplay_snapshot', { limit: 50 });
-    if (snapshot.ok && snapshot.value.events.length >= 2) break;
-    await sleep(200);
-  }
+    return snapshot.ok && snapshot.value.events.length >= 2;
+  });
   check('the snapshot holds the events the tracker stored',
     snapshot.ok && snapshot.value.events.some((e) => e.summary === 'first event'), JSON.stringify(snapshot).slice(0, 300));
   const bad = await invoke('get_gameplay_snapshot', { limit: -1 });
@@ -114,7 +113,7 @@ try {
   const api = await invoke('plugin:opener|open_url', { url: 'https://api.uexcorp.space/2.0/star_systems' });
   check('open_url of a trade-data API address is refused', !api.ok, JSON.stringify(api));
   const site = await invoke('plugin:opener|open_url', { url: 'https://robertsspaceindustries.com/' });
-  await sleep(1000);
+  await waitFor(30000, () => openedUrls().includes('https://robertsspaceindustries.com/'));
   check('open_url of the publisher\'s "/" launches the browser once',
     site.ok && openedUrls().filter((u) => u === 'https://robertsspaceindustries.com/').length === 1,
     JSON.stringify([site, openedUrls()]));
@@ -124,7 +123,7 @@ try {
     document.body.append(a); arguments[0](true);`);
   const link = await wd('POST', `/session/${sid}/element`, { using: 'css selector', value: '#outside' });
   await wd('POST', `/session/${sid}/element/${Object.values(link)[0]}/click`, {});
-  await sleep(1500);
+  await waitFor(30000, () => openedUrls().includes('https://robertsspaceindustries.com/comm-link/'));
   check('one click on an outside _blank link opens it exactly once',
     openedUrls().filter((u) => u === 'https://robertsspaceindustries.com/comm-link/').length === 1, JSON.stringify(openedUrls()));
   const url = await wd('GET', `/session/${sid}/url`);
@@ -133,7 +132,7 @@ try {
   // --- a frame of another origin has no way in
   const framed = await exec(`const done = arguments[arguments.length - 1];
     const seen = [];
-    const timer = setTimeout(() => done({ timeout: true, seen }), 5000);
+    const timer = setTimeout(() => done({ timeout: true, seen }), 20000);
     window.addEventListener('message', (e) => {
       const m = JSON.parse(e.data);
       seen.push(m);
@@ -160,14 +159,13 @@ try {
   const refreshId = (layout.match(/<\((\d+), \{'label': <'Refresh now'>/) || [])[1];
   execFileSync('gdbus', ['call', '--session', '--dest', item, '--object-path', '/MenuBar', '--method',
     'com.canonical.dbusmenu.Event', refreshId, 'clicked', '<0>', '0'], { env });
-  await sleep(4000);  // the next live batch is announced at most every 3 s
   fs.appendFileSync(gameLog, line(3, 'third event'));
+  // live batches are announced at most every 3 s: the wait allows for that
   let heard = [];
-  for (let i = 0; i < 50; i++) {
+  await waitFor(60000, async () => {
     heard = await exec('arguments[0](window.__heard)');
-    if (heard.some((h) => h.name === 'gameplay-updated')) break;
-    await sleep(100);
-  }
+    return ['tray-refresh', 'gameplay-updated'].every((name) => heard.some((h) => h.name === name));
+  }, 100);
   check('"tray-refresh" reaches a page listener', heard.some((h) => h.name === 'tray-refresh' && h.payload === null),
     JSON.stringify(heard));
   check('"gameplay-updated" reaches a page listener', heard.some((h) => h.name === 'gameplay-updated'),
@@ -175,23 +173,29 @@ try {
 
   // --- a notification names the program and carries its icon
   let sent;
-  for (let i = 0; i < 50; i++) {
+  await waitFor(60000, async () => {  // the fake server may still be taking its name
     sent = await invoke('plugin:notification|notify', { options: { title: 'Patch 4.2', body: 'Out now' } });
-    if (sent.ok) break;  // the fake server may still be taking its name
-    await sleep(100);
-  }
+    return sent.ok;
+  }, 100);
   check('a notification is sent', sent.ok, JSON.stringify(sent));
-  const note = shownNotes().find((n) => n.summary === 'Patch 4.2');
+  const note = await waitFor(30000, () => shownNotes().find((n) => n.summary === 'Patch 4.2'));
   check('it shows the program\'s name, its desktop entry and its picture',
     note?.appName === 'Keldra' && note.desktopEntry === 'app.keldra.Keldra' && note.appIcon === '' && note.imageWidth === 64,
     JSON.stringify(shownNotes()));
 
   await program.screenshot(path.join(artifacts, 'webdriver.png'));
 
+  // --- nothing the web view loads leaves loopback: outside addresses (the
+  // hero picture among them) reach the loopback stand-in, which refuses them
+  const { outside } = program;
+  const contained = await waitFor(30000, () => outside.outsideLoads().length > 0 && outside.escaped().length === 0);
+  check('the web view\'s outside loads all went to the loopback stand-in', contained,
+    JSON.stringify({ loads: outside.outsideLoads(), escaped: outside.escaped(), proxied: outside.proxied }));
+
   // --- web storage written just before the program ends is there at the next start
   await exec("localStorage.setItem('keldra:exit-check', 'kept'); arguments[0](true);");
   await program.stop();
-  await sleep(500);
+  await waitFor(30000, home.programGone);
   program = await drive(app, env);
   const kept = await program.exec("arguments[0](localStorage.getItem('keldra:exit-check'));");
   check('web storage outlives the end of the program', kept === 'kept', String(kept));
@@ -200,8 +204,9 @@ try {
 } finally {
   await program?.stop();
   server.kill();
+  await waitFor(30000, home.programGone);
   fake.close();
   frameFake.close();
-  home.remove();
+  await home.remove();
 }
 t.finish();

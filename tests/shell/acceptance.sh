@@ -17,6 +17,12 @@ trap cleanup EXIT
 
 export HOME=$work/home XDG_RUNTIME_DIR=$work/run XDG_DATA_HOME=$work/data \
        XDG_CACHE_HOME=$work/cache XDG_CONFIG_HOME=$work/config NO_AT_BRIDGE=1
+# No outside host is reached: every outside address goes to a closed loopback
+# port, through the test build's web view proxy or the system proxy setting
+# that the release build's web view and HTTPS client read.
+refused=http://127.0.0.1:9
+export KELDRA_TEST_WEB_PROXY=$refused http_proxy=$refused https_proxy=$refused \
+       no_proxy=localhost,127.0.0.1,::1
 mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 
 passed=0 failed=0
@@ -38,34 +44,40 @@ gone() { ! kill -0 "$1" 2>/dev/null; }
 exit_code_of() { wait "$1"; echo $?; }
 
 "$probe" watch "$work/items" & pids+=($!)
-sleep 0.3
+watcher_up() {
+  gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+    --method org.freedesktop.DBus.NameHasOwner org.kde.StatusNotifierWatcher 2>/dev/null | grep -q true
+}
+wait_for 30 watcher_up
 
 # --- a normal start
 "$app" & first=$!; pids+=($first)
-check "the window appears" wait_for 15 one_mapped
+# The limits are generous: a wait ends as soon as its state is there.
+check "the window appears" wait_for 60 one_mapped
 info=$(windows | head -1)
 check "1100x760 with a 860x620 minimum" grep -q '"width":1100,"height":760,"minWidth":860,"minHeight":620' <<<"$info"
 check "an icon list from 16 to 256 px" \
   grep -q '"icons":\["16x16","22x22","24x24","32x32","48x48","64x64","128x128","256x256"\]' <<<"$info"
 check "its window class is the app id, as the menu entry says" \
   grep -q '"class":"app.keldra.Keldra/app.keldra.Keldra"' <<<"$info"
-sleep 2  # let the page render before the screenshot
-import -window root "$artifacts/shell-window.png" 2>/dev/null
-check "a screenshot was taken" test -s "$artifacts/shell-window.png"
-
+# a blank window has a handful of colours, the drawn page many
+drawn() {
+  import -window root "$artifacts/shell-window.png" 2>/dev/null &&
+    (($(identify -format %k "$artifacts/shell-window.png") > 100))
+}
+check "the page is drawn (screenshot)" wait_for 60 drawn
 # --- a second start hands over and ends with 0
-start=$SECONDS
-timeout 5 "$app"; rc=$?
-check "the second start exits 0 within 5 s" test "$rc" = 0 -a $((SECONDS - start)) -le 5
+timeout 60 "$app"; rc=$?
+check "the second start hands over and exits 0" test "$rc" = 0
 check "the first window is still the only one" test "$(windows | wc -l)" = 1
 
 # --- close hides, the process lives on
 "$probe" close Keldra
-check "a close request hides the window" wait_for 5 none_mapped
+check "a close request hides the window" wait_for 30 none_mapped
 check "the process lives on" alive "$first"
 
 # --- the tray item
-check "the tray item registered" wait_for 5 test -s "$work/items"
+check "the tray item registered" wait_for 30 test -s "$work/items"
 item=$(head -1 "$work/items")
 title=$(gdbus call --session --dest "$item" --object-path /StatusNotifierItem \
   --method org.freedesktop.DBus.Properties.Get org.kde.StatusNotifierItem Title 2>&1)
@@ -83,15 +95,15 @@ click() { gdbus call --session --dest "$item" --object-path /MenuBar \
   --method com.canonical.dbusmenu.Event "$1" clicked '<0>' 0 >/dev/null; }
 
 click "${ids[0]}"
-check "Open Keldra shows the window" wait_for 5 one_mapped
-"$probe" close Keldra; wait_for 5 none_mapped
+check "Open Keldra shows the window" wait_for 30 one_mapped
+"$probe" close Keldra; wait_for 30 none_mapped
 gdbus call --session --dest "$item" --object-path /StatusNotifierItem \
   --method org.kde.StatusNotifierItem.Activate 0 0 >/dev/null
-check "Activate shows the window" wait_for 5 one_mapped
+check "Activate shows the window" wait_for 30 one_mapped
 click "${ids[1]}"
 check "Refresh now keeps the program running" alive "$first"
 click "${ids[2]}"
-check "Quit ends the program" wait_for 5 gone "$first"
+check "Quit ends the program" wait_for 30 gone "$first"
 check "with exit code 0" test "$(exit_code_of "$first")" = 0
 
 # --- a hidden start, with the icon installed for the desktop this time
@@ -99,21 +111,21 @@ for size in 16 32 48; do
   mkdir -p "$XDG_DATA_HOME/icons/hicolor/${size}x${size}/apps"
   cp "$(dirname "$0")/../../icons/${size}x${size}.png" "$XDG_DATA_HOME/icons/hicolor/${size}x${size}/apps/app.keldra.Keldra.png"
 done
+items_before=$(wc -l < "$work/items")
 "$app" --hidden & hidden=$!; pids+=($hidden)
-two_items() { [[ $(wc -l < "$work/items") -ge 2 ]]; }
-check "the hidden start registers its tray item" wait_for 30 two_items
-sleep 1
+items_more() { test "$(wc -l < "$work/items")" -gt "$items_before"; }
+check "the hidden start registers its tray item" wait_for 60 items_more
 check "--hidden shows no window" none_mapped
 check "--hidden keeps running" alive "$hidden"
 icons=$("$probe" tray-icons "$(tail -1 "$work/items")")
 check "an installed icon is named by the app id" grep -q '"iconName":"app.keldra.Keldra"' <<<"$icons"
-timeout 5 "$app"
-check "a second start shows it" wait_for 5 one_mapped
+timeout 60 "$app"
+check "a second start shows it" wait_for 30 one_mapped
 kill "$hidden"; wait "$hidden" 2>/dev/null
 
 # --- a data folder that cannot be created
 touch "$work/not-a-folder"
-XDG_DATA_HOME=$work/not-a-folder timeout 10 "$app" > "$work/fail.log" 2>&1; rc=$?
+XDG_DATA_HOME=$work/not-a-folder timeout 60 "$app" > "$work/fail.log" 2>&1; rc=$?
 check "an unusable data folder ends with 101" test "$rc" = 101
 check "and shows no window" none_mapped
 

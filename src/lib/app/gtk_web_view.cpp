@@ -4,6 +4,9 @@
 // keeps the main frame on the page, and the page's messages to the back end.
 
 #include "lib/app/bridge.h"
+#ifdef KELDRA_AUTOMATION
+#include "lib/app/loopback_only.h"
+#endif
 #include "lib/assets/asset_handler.h"
 #include "lib/platform/data_folder.h"
 #include "lib/platform/install_roots.h"
@@ -193,6 +196,7 @@ Result<WebKitWebView*> GtkShell::create_web_view(const config::WindowConfig& wc)
   // Test builds only: the loopback frame host's certificate is made by the test.
   if (std::getenv("KELDRA_TEST_FRAME_HOST"))
     webkit_website_data_manager_set_tls_errors_policy(manager, WEBKIT_TLS_ERRORS_POLICY_IGNORE);
+  route_outside_loads(manager);
 #endif
   WebKitWebContext* web = webkit_web_context_new_with_website_data_manager(manager);
   g_object_unref(manager);
@@ -236,6 +240,9 @@ Result<WebKitWebView*> GtkShell::create_web_view(const config::WindowConfig& wc)
   WebKitSettings* settings = webkit_web_view_get_settings(view_);
   webkit_settings_set_enable_javascript(settings, !wc.javascript_disabled);
   webkit_settings_set_enable_developer_extras(settings, FALSE);
+#ifdef KELDRA_AUTOMATION
+  log_loads(view_);
+#endif
   g_signal_connect(view_, "decide-policy", G_CALLBACK(decide_policy), this);
   g_signal_connect(view_, "create", G_CALLBACK(refuse_new_view), nullptr);
   // An outside address that failed to load shows no error page over ours.
