@@ -12,7 +12,7 @@ export async function readApiFixture(path: string): Promise<string> {
   return readFile(join(apiFixtures, path), 'utf8');
 }
 
-export type Answers = Record<string, () => Response>;
+export type Answers = Record<string, () => Response | Promise<Response>>;
 
 export function stubFixtureFetch(answers: Answers = {}) {
   const fetch = vi.fn(async (input: RequestInfo | URL) => {
