@@ -18,7 +18,3 @@ export function storeJson(key: string, value: unknown): void {
     // full or unavailable storage: the value lives in memory for this run
   }
 }
-
-export function isRecord(value: unknown): value is Record<string, unknown> {
-  return typeof value === 'object' && value !== null && !Array.isArray(value);
-}

@@ -2,8 +2,9 @@
 // forum, read from the structured data (JSON-LD) each page embeds, never from
 // its visible markup.
 import { fetchRemote } from '../frame/remote';
-import { serviceRoot, serviceUrl } from '../frame/services';
-import { isRecord, readStoredJson, storeJson } from '../frame/webStorage';
+import { isRecord, readNumber, readText } from '../frame/outsideData';
+import { safeOutsideUrl, serviceRoot, serviceUrl } from '../frame/services';
+import { readStoredJson, storeJson } from '../frame/webStorage';
 import { boundedTextCache, type TextCache } from './textCache';
 
 export interface ForumThread {
@@ -66,20 +67,6 @@ const patchNotesBoard: ForumBoard = {
   texts: boundedTextCache('velmora:patch-note-details:v2', 20),
 };
 
-function text(value: unknown): string {
-  return typeof value === 'string' ? value : '';
-}
-
-// A JSON number, or a text that is wholly a number; anything else 0.
-function count(value: unknown): number {
-  if (typeof value === 'number') return Number.isFinite(value) ? value : 0;
-  if (typeof value === 'string' && value.trim() !== '') {
-    const number = Number(value);
-    return Number.isFinite(number) ? number : 0;
-  }
-  return 0;
-}
-
 // ---- forum text
 
 const bugFixTitle = 'Bug Fixes(?: & Technical(?: Updates)?)?';
@@ -98,7 +85,7 @@ const forumTextSteps: readonly [RegExp, string][] = [
 ];
 
 export function normalizeForumText(raw: string): string {
-  let result = text(raw);
+  let result = readText(raw);
   for (const [pattern, replacement] of forumTextSteps) result = result.replace(pattern, replacement);
   const lines: string[] = [];
   for (const line of result.split('\n').map((l) => l.trim())) {
@@ -110,7 +97,7 @@ export function normalizeForumText(raw: string): string {
 }
 
 export function patchNoteChannel(title: string): PatchNoteChannel {
-  const lower = text(title).toLowerCase();
+  const lower = readText(title).toLowerCase();
   if (lower.includes('hotfix')) return 'Hotfix';
   if (lower.includes('ptu')) return 'PTU';
   if (lower.includes('live')) return 'LIVE';
@@ -143,18 +130,7 @@ function interactionCount(statistics: unknown, typeSuffix: string): number {
   const entry = statistics.find(
     (s) => isRecord(s) && typeof s.interactionType === 'string' && s.interactionType.endsWith(typeSuffix),
   ) as Record<string, unknown> | undefined;
-  return entry ? count(entry.userInteractionCount) : 0;
-}
-
-// A thread's address as given, or resolved against its board when relative;
-// null when it is not an http(s) address.
-function threadAddress(url: string, board: ForumBoard): string | null {
-  try {
-    const address = new URL(url, `${serviceRoot('publisherSite')}${board.path}/`);
-    return address.protocol === 'https:' || address.protocol === 'http:' ? address.href : null;
-  } catch {
-    return null;
-  }
+  return entry ? readNumber(entry.userInteractionCount) : 0;
 }
 
 function timeOf(iso: string): number {
@@ -177,15 +153,16 @@ function parseThreadList(html: string, board: ForumBoard): ForumThread[] {
   for (const element of elements) {
     const item = isRecord(element) ? element.item : undefined;
     if (!isRecord(item)) continue;
-    const title = text(item.name);
-    const given = text(item.url);
-    const published = text(item.datePublished);
+    const title = readText(item.name);
+    const given = readText(item.url);
+    const published = readText(item.datePublished);
     if (!title || !given || !published) continue;
-    const url = threadAddress(given, board);
+    // a relative address resolves against its board
+    const url = safeOutsideUrl(given, `${serviceRoot('publisherSite')}${board.path}/`);
     if (!url) continue;
     const date = new Date(published);
     if (Number.isNaN(date.getTime())) throw new Error(board.badThreadDate);
-    const author = isRecord(item.author) ? text(item.author.name) : '';
+    const author = isRecord(item.author) ? readText(item.author.name) : '';
     threads.push({
       id: url,
       title,
@@ -210,11 +187,11 @@ export function parsePatchNotesPage(html: string, fetchedAt = new Date().toISOSt
 }
 
 function parseFullText(html: string, board: ForumBoard): string {
-  const post = structuredData(html).find((d) => ofType(d, 'DiscussionForumPosting') && text(d.articleBody) !== '') as
+  const post = structuredData(html).find((d) => ofType(d, 'DiscussionForumPosting') && readText(d.articleBody) !== '') as
     | Record<string, unknown>
     | undefined;
   if (!post) throw new Error(board.noFullText);
-  return normalizeForumText(text(post.articleBody));
+  return normalizeForumText(readText(post.articleBody));
 }
 
 export function parseAnnouncementBody(html: string): string {
@@ -272,7 +249,7 @@ export function loadPatchNoteBody(address: string): Promise<string> {
 
 function readStoredFeed(key: string, list: string): Record<string, unknown> | null {
   const stored = readStoredJson(key);
-  return isRecord(stored) && text(stored.fetchedAt) !== '' && Array.isArray(stored[list]) ? stored : null;
+  return isRecord(stored) && readText(stored.fetchedAt) !== '' && Array.isArray(stored[list]) ? stored : null;
 }
 
 export function readStoredAnnouncements(): AnnouncementsSnapshot | null {

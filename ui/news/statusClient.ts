@@ -3,7 +3,8 @@
 import type { StatusLevel } from '../frame/format';
 import { fetchRemote } from '../frame/remote';
 import { serviceUrl } from '../frame/services';
-import { isRecord, readStoredJson, storeJson } from '../frame/webStorage';
+import { isRecord, readText } from '../frame/outsideData';
+import { readStoredJson, storeJson } from '../frame/webStorage';
 
 export interface StatusUpdate {
   id: string;
@@ -197,6 +198,6 @@ export async function fetchServiceStatus(): Promise<ServiceStatusSnapshot> {
 
 export function readStoredServiceStatus(): ServiceStatusSnapshot | null {
   const stored = readStoredJson(serviceStatusSnapshotKey);
-  const usable = isRecord(stored) && typeof stored.fetchedAt === 'string' && stored.fetchedAt !== '' && Array.isArray(stored.updates);
+  const usable = isRecord(stored) && readText(stored.fetchedAt) !== '' && Array.isArray(stored.updates);
   return usable ? (stored as unknown as ServiceStatusSnapshot) : null;
 }

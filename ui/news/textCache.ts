@@ -1,6 +1,7 @@
 // Full texts of feed items in web storage, keyed by the item's address. An
 // entry never expires; the newest `limit` entries by storage time are kept.
-import { isRecord, readStoredJson, storeJson } from '../frame/webStorage';
+import { isRecord } from '../frame/outsideData';
+import { readStoredJson, storeJson } from '../frame/webStorage';
 
 interface CachedText {
   content: string;
