@@ -18,6 +18,9 @@ trap cleanup EXIT
 export HOME=$work/home XDG_RUNTIME_DIR=$work/run XDG_DATA_HOME=$work/data \
        XDG_CACHE_HOME=$work/cache XDG_CONFIG_HOME=$work/config NO_AT_BRIDGE=1
 mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+# The page reads outside sites at start: send them to a closed loopback port
+# (libcurl and the web view both take these), so no request leaves the machine.
+export https_proxy=http://127.0.0.1:9 http_proxy=http://127.0.0.1:9 all_proxy=http://127.0.0.1:9 no_proxy=
 
 passed=0 failed=0
 check() {  # check "what" command...
