@@ -40,9 +40,22 @@ export function makeHome(prefix) {
   return {
     work, dirs, env, gameLog: path.join(live, 'Game.log'),
     database: path.join(dirs.data, 'app.keldra.Keldra', 'gameplay.sqlite3'),
-    // the web view's helper processes may still be writing their caches as the program ends
-    remove: () => fs.rmSync(work, { recursive: true, force: true, maxRetries: 50, retryDelay: 100 }),
+    remove: () => removeFolder(work),
   };
+}
+
+// The web view's processes may still write their caches for a moment after the
+// program has ended: a folder that gained a file while it was removed is
+// removed again, for up to 10 s.
+function removeFolder(folder) {
+  for (let attempt = 1; ; attempt++) {
+    try {
+      return fs.rmSync(folder, { recursive: true, force: true });
+    } catch (error) {
+      if (error.code !== 'ENOTEMPTY' || attempt === 100) throw error;
+    }
+    Atomics.wait(new Int32Array(new SharedArrayBuffer(4)), 0, 0, 100);
+  }
 }
 
 const freePort = () => new Promise((resolve) => {
