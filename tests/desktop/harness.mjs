@@ -129,11 +129,18 @@ export async function drive(app, baseEnv) {
 
 const browserFixtures = path.join(path.dirname(fileURLToPath(import.meta.url)), '../../ui/test/fixtures/hosts');
 
+// The outside sites the page reads at every start (Spectrum and the service
+// status): every desktop test puts them on its fake, so no start request
+// leaves loopback.
+export const pageStartSites = ['robertsspaceindustries.com', 'status.robertsspaceindustries.com'];
+
 // A loopback HTTPS server standing in for one host or a list of hosts, with one
 // certificate made for all of them in `folder`; its `cert` is the test CA the
-// program is told to trust. `answer` is a handler (req, res), or the folder of
-// fixtures laid out as the browser fake's hosts/ folder: <host>/<path>[@query].<ext>
-// (by default the browser tests' own). Every request is logged in `requests`.
+// program is told to trust. `answer` is a handler (req, res); an object of
+// handlers by host, the other hosts answering from the browser tests' fixtures;
+// or the folder of fixtures laid out as the browser fake's hosts/ folder:
+// <host>/<path>[@query].<ext> (by default the browser tests' own). Every request
+// is logged in `requests`.
 export async function httpsFake(hosts, folder, answer = browserFixtures) {
   const names = [hosts].flat();
   const own = fs.mkdtempSync(path.join(folder, 'https-fake-'));
@@ -145,8 +152,10 @@ export async function httpsFake(hosts, folder, answer = browserFixtures) {
   const server = https.createServer({ key: fs.readFileSync(key), cert: fs.readFileSync(cert) }, (req, res) => {
     const host = (req.headers.host ?? '').replace(/:\d+$/, '');
     res.on('finish', () => requests.push({ host, method: req.method, url: req.url, status: res.statusCode }));
-    if (typeof answer === 'function') return answer(req, res);
-    answerFromFixtures(answer, names, host, req, res).catch(() => {
+    const handler = typeof answer === 'function' ? answer : typeof answer === 'object' ? answer[host] : undefined;
+    if (handler) return handler(req, res);
+    const fixtures = typeof answer === 'string' ? answer : browserFixtures;
+    answerFromFixtures(fixtures, names, host, req, res).catch(() => {
       if (!res.headersSent) res.writeHead(500);
       res.end();
     });

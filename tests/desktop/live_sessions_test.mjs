@@ -4,7 +4,7 @@
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
-import { drive, makeHome, tally, waitFor } from './harness.mjs';
+import { drive, httpsFake, makeHome, pageStartSites, sleep, tally, waitFor } from './harness.mjs';
 
 const [app, dbQuery, artifacts] = process.argv.slice(2);
 fs.mkdirSync(artifacts, { recursive: true });
@@ -24,9 +24,12 @@ const lines = [
 fs.writeFileSync(home.gameLog, lines.map((l) => l() + '\n').join(''));
 const count = (sql) => Number(execFileSync(dbQuery, [home.database, sql]).toString().trim());
 
+// the sites the page reads at start, answered from the browser tests' fixtures
+const fake = await httpsFake(pageStartSites, home.work);
+
 let program;
 try {
-  program = await drive(app, home.env);
+  program = await drive(app, fake.env(home.env));
   const { exec } = program;
   const text = (selector) => exec(
     'const e = document.querySelector(arguments[0]); arguments[1](e ? e.textContent : null);', [selector]);
@@ -79,6 +82,7 @@ try {
 } finally {
   await program?.stop();
   await waitFor(30000, home.programGone);
+  fake.close();
   await home.remove();
 }
 t.finish();

@@ -3,7 +3,7 @@
 //   node outside_hosts_test.mjs <keldra binary>
 import fs from 'node:fs';
 import path from 'node:path';
-import { drive, httpsFake, makeHome, tally, waitFor } from './harness.mjs';
+import { drive, httpsFake, makeHome, pageStartSites, tally, waitFor } from './harness.mjs';
 
 const [app] = process.argv.slice(2);
 const t = tally();
@@ -16,7 +16,9 @@ const put = (file, text) => {
 put('api.uexcorp.space/2.0/star_systems.json', '{"status":"ok","data":[{"id":7,"name":"Stanton"}]}');
 put('api.star-citizen.wiki/api/vehicles@page=2.json', '{"data":[{"name":"Cutlass Black"}]}');
 
-const fake = await httpsFake(['api.uexcorp.space', 'api.star-citizen.wiki'], home.work, fixtures);
+const hosts = ['api.uexcorp.space', 'api.star-citizen.wiki'];
+// the page's own start reads land here too (and find no fixture)
+const fake = await httpsFake([...hosts, ...pageStartSites], home.work, fixtures);
 
 let program;
 try {
@@ -37,7 +39,7 @@ try {
     t.check(`${url} answers ${status} from the fake`, answer.status === status && answer.text?.includes(text),
       JSON.stringify(answer));
   }
-  const seen = fake.requests.map((r) => `${r.host} ${r.url}`);
+  const seen = fake.requests.filter((r) => hosts.includes(r.host)).map((r) => `${r.host} ${r.url}`);
   t.check('each request reached the fake as its own host', JSON.stringify(seen) === JSON.stringify([
     'api.uexcorp.space /2.0/star_systems',
     'api.star-citizen.wiki /api/vehicles?page=2',

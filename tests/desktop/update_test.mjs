@@ -8,7 +8,7 @@ import { execFileSync } from 'node:child_process';
 import crypto from 'node:crypto';
 import fs from 'node:fs';
 import path from 'node:path';
-import { drive, httpsFake, makeHome, tally, waitFor } from './harness.mjs';
+import { drive, httpsFake, makeHome, pageStartSites, sleep, tally, waitFor } from './harness.mjs';
 
 const [app, releaseTool, probe, artifacts] = process.argv.slice(2);
 fs.mkdirSync(artifacts, { recursive: true });
@@ -42,17 +42,19 @@ execFileSync(releaseTool, ['feed', '--version', '0.99.0', '--url', 'https://rele
   '--signature', file('artefact.minisig'), '--output', file('latest.json')]);
 
 let serveTampered = true;
-const fake = await httpsFake('releases.keldra.app', work, (req, res) => {
-  if (req.url === '/latest.json') {
-    res.writeHead(200, { 'content-type': 'application/json' });
-    res.end(fs.readFileSync(file('latest.json')));
-  } else if (req.url === '/keldra-0.99.0') {
-    res.writeHead(200, { 'content-type': 'application/octet-stream' });
-    res.end(fs.readFileSync(serveTampered ? tampered : artefact));
-  } else {
-    res.writeHead(404);
-    res.end();
-  }
+const fake = await httpsFake(['releases.keldra.app', ...pageStartSites], work, {
+  'releases.keldra.app': (req, res) => {
+    if (req.url === '/latest.json') {
+      res.writeHead(200, { 'content-type': 'application/json' });
+      res.end(fs.readFileSync(file('latest.json')));
+    } else if (req.url === '/keldra-0.99.0') {
+      res.writeHead(200, { 'content-type': 'application/octet-stream' });
+      res.end(fs.readFileSync(serveTampered ? tampered : artefact));
+    } else {
+      res.writeHead(404);
+      res.end();
+    }
+  },
 });
 const env = { ...fake.env(home.env), KELDRA_TEST_UPDATER_PUBKEY: pubkey };
 

@@ -5,7 +5,7 @@
 import { execFileSync, spawn } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
-import { drive, httpsFake, makeHome, tally, waitFor } from './harness.mjs';
+import { drive, httpsFake, makeHome, pageStartSites, sleep, tally, waitFor } from './harness.mjs';
 
 const [app, artifacts, probe] = process.argv.slice(2);
 fs.mkdirSync(artifacts, { recursive: true });
@@ -27,18 +27,22 @@ fs.writeFileSync(path.join(dirs.config, 'mimeapps.list'),
   '[Default Applications]\nx-scheme-handler/https=fake-browser.desktop\nx-scheme-handler/http=fake-browser.desktop\n');
 const openedUrls = () => (fs.existsSync(opened) ? fs.readFileSync(opened, 'utf8').split('\n').filter(Boolean) : []);
 
-// --- a loopback HTTPS fake for the trade-data API, with a test CA
+// --- a loopback HTTPS fake for the trade-data API, with a test CA; the sites
+// the page reads at start answer from the browser tests' fixtures
 const requests = [];
-const fake = await httpsFake('api.uexcorp.space', work, (req, res) => {
-  requests.push(req.url);
-  if (req.url.startsWith('/2.0/')) {
-    res.writeHead(200, { 'content-type': 'application/json' });
-    res.end(JSON.stringify({ status: 'ok', data: [{ id: 7, name: 'Stanton' }] }));
-  } else {
-    res.writeHead(404);
-    res.end();
-  }
+const fake = await httpsFake(['api.uexcorp.space', ...pageStartSites], work, {
+  'api.uexcorp.space': (req, res) => {
+    requests.push(req.url);
+    if (req.url.startsWith('/2.0/')) {
+      res.writeHead(200, { 'content-type': 'application/json' });
+      res.end(JSON.stringify({ status: 'ok', data: [{ id: 7, name: 'Stanton' }] }));
+    } else {
+      res.writeHead(404);
+      res.end();
+    }
+  },
 });
+const publisherRequests = (url) => fake.requests.filter((r) => r.host === 'robertsspaceindustries.com' && r.url === url);
 
 // --- a frame of another origin (standing in for a video host), trying the bridge
 const frameDir = path.join(work, 'frame');
@@ -97,11 +101,25 @@ try {
   check('an admitted address reaches the fake service',
     body.ok && Buffer.from(body.value, 'base64').toString().includes('Stanton') && requests.includes('/2.0/star_systems'),
     JSON.stringify([rid, head, body]));
-  const before = requests.length;
   const refused = await invoke('plugin:http|fetch', { clientConfig: { method: 'GET', url: 'https://robertsspaceindustries.com/', headers: [], data: null } });
   check('the publisher\'s "/" is refused for fetch, naming the address, with no request',
-    !refused.ok && refused.error.includes('https://robertsspaceindustries.com/') && requests.length === before,
+    !refused.ok && refused.error.includes('https://robertsspaceindustries.com/') && publisherRequests('/').length === 0,
     JSON.stringify(refused));
+
+  // --- the feeds the page reads at start, through the bridge
+  const startReads = ['robertsspaceindustries.com /spectrum/community/SC/forum/1',
+    'robertsspaceindustries.com /spectrum/community/SC/forum/190048',
+    'status.robertsspaceindustries.com /index.xml', 'status.robertsspaceindustries.com /'];
+  const answered = () => fake.requests.filter((r) => r.status === 200).map((r) => `${r.host} ${r.url}`);
+  let statusCard = '';
+  for (let i = 0; i < 100 && !statusCard.includes('Scheduled Maintenance In Progress'); i++) {
+    statusCard = await exec(`const card = [...document.querySelectorAll('.category-card')]
+      .find((c) => (c.getAttribute('aria-label') ?? '').startsWith('Server Status')); arguments[0](card ? card.textContent : '');`);
+    if (!statusCard.includes('Scheduled Maintenance In Progress')) await sleep(100);
+  }
+  check('the home card shows the status page\'s summary', statusCard.includes('Scheduled Maintenance In Progress'), statusCard);
+  check('the page read both feeds and both status documents from the fake',
+    startReads.every((read) => answered().includes(read)), JSON.stringify(fake.requests));
 
   // --- grants
   for (const cmd of ['plugin:process|exit', 'plugin:opener|open_path', 'plugin:window|set_title']) {

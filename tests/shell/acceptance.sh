@@ -24,6 +24,9 @@ refused=http://127.0.0.1:9
 export KELDRA_TEST_WEB_PROXY=$refused http_proxy=$refused https_proxy=$refused \
        no_proxy=localhost,127.0.0.1,::1
 mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+# The page reads outside sites at start: send them to a closed loopback port
+# (libcurl and the web view both take these), so no request leaves the machine.
+export https_proxy=http://127.0.0.1:9 http_proxy=http://127.0.0.1:9 all_proxy=http://127.0.0.1:9 no_proxy=
 
 passed=0 failed=0
 check() {  # check "what" command...

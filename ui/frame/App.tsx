@@ -17,6 +17,8 @@ import { isFeedView, resolveViewId, type ViewId } from './viewIds';
 import { MyRsiView } from '../community/MyRsiView';
 import { LiveSessionsView } from '../live-sessions/LiveSessionsView';
 import { useGameplayStatus } from '../live-sessions/useGameplayStatus';
+import { useAnnouncements, usePatchNotes } from '../news/useForumFeeds';
+import { useServiceStatus } from '../news/useServiceStatus';
 
 // The state of a data hook whose feature is not part of the page yet: nothing
 // stored, nothing loading, a refresh that does nothing.
@@ -27,11 +29,6 @@ const absentSnapshot: SnapshotState<never> = {
   usingCache: false,
   refresh: async () => undefined,
 };
-
-interface CurrentStatusLike {
-  level: string;
-  message: string;
-}
 
 // Counts the page's page-wide refreshes in the browser-test build only.
 function notePageRefresh(): void {
@@ -58,9 +55,9 @@ export function App() {
   const settingsState = useSettings();
   const { settings } = settingsState;
   const updater = useUpdater(settings.notificationsEnabled && settings.notifyAppUpdates);
-  const announcements: FeedState = absentSnapshot;
-  const serviceStatus: SnapshotState<{ fetchedAt: string; currentStatus?: CurrentStatusLike | null }> = absentSnapshot;
-  const patchNotes: FeedState = absentSnapshot;
+  const announcements = useAnnouncements(settings.contentRefreshMinutes);
+  const serviceStatus = useServiceStatus(settings.statusRefreshMinutes);
+  const patchNotes = usePatchNotes(settings.contentRefreshMinutes);
   const news: FeedState = absentSnapshot;
   const ships: FeedState = absentSnapshot;
   const components: FeedState = absentSnapshot;

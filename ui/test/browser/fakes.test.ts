@@ -11,7 +11,8 @@ afterEach(async () => {
   await closeAndCheck(ended);
 });
 
-const failed = '/api/rsi-status';
+// a path the page never asks for itself, with no fixture
+const failed = '/api/sc-wiki/fakes-test-only';
 const notJson = '/api/uex/items?id_category=4';
 const fixture = '/fake-hosts/media.robertsspaceindustries.com/keldra/hero/source.jpg';
 

@@ -12,6 +12,9 @@ afterEach(async () => {
   await closeAndCheck(ended);
 });
 
+// The summary of ui/test/fixtures/api/rsi-status-page.html.
+const statusFixtureMessage = 'Scheduled Maintenance In Progress';
+
 const fakeBridge = fakeBridgeScript(`{ 'plugin:opener|open_url': () => null }`);
 
 async function currentView(s: PreviewSession): Promise<string | null> {
@@ -38,6 +41,10 @@ describe('browser preview', () => {
     // the desktop bridge's modules are not loaded at start
     expect(services.requests.some((r) => /linkOpener|httpBridge/.test(r.url ?? ''))).toBe(false);
     expect(await page.evaluate(() => '__KELDRA_BRIDGE__' in window)).toBe(false);
+    // the status fixture's summary has arrived, so every start request has been asked
+    await expect
+      .poll(() => page.getByRole('button', { name: 'Server Status', exact: true }).textContent())
+      .toContain(statusFixtureMessage);
     await page.evaluate(() => document.fonts.ready);
     await page.screenshot({ path: artifactPath('home.png'), fullPage: true });
     expect(services.requests.filter((r) => r.status !== 200)).toEqual([]);
@@ -50,9 +57,9 @@ describe('browser preview', () => {
     for (const [title, view, pillBeforeData] of cards) {
       await page.getByRole('button', { name: title, exact: true }).click();
       expect(await currentView(session)).toBe(view);
-      // the preview's sample tracker status has arrived by now, and it is monitoring
-      const pill = view === 'gameplay' ? 'Log Monitoring' : pillBeforeData;
-      expect(await page.locator('.status-hero .status-pill').textContent()).toBe(pill);
+      // the preview's sample tracker status is monitoring; the status fixture is under maintenance
+      const pill = view === 'gameplay' ? 'Log Monitoring' : view === 'status' ? statusFixtureMessage : pillBeforeData;
+      await expect.poll(() => page.locator('.status-hero .status-pill').textContent()).toBe(pill);
       seen.add(view);
       if (view === 'ships') await page.screenshot({ path: artifactPath('feed-frame.png') });
       await page.getByRole('button', { name: 'Home', exact: true }).click();
