@@ -21,12 +21,9 @@ export HOME=$work/home XDG_RUNTIME_DIR=$work/run XDG_DATA_HOME=$work/data \
 # port, through the test build's web view proxy or the system proxy setting
 # that the release build's web view and HTTPS client read.
 refused=http://127.0.0.1:9
-export KELDRA_TEST_WEB_PROXY=$refused http_proxy=$refused https_proxy=$refused \
+export KELDRA_TEST_WEB_PROXY=$refused http_proxy=$refused https_proxy=$refused all_proxy=$refused \
        no_proxy=localhost,127.0.0.1,::1
 mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
-# The page reads outside sites at start: send them to a closed loopback port
-# (libcurl and the web view both take these), so no request leaves the machine.
-export https_proxy=http://127.0.0.1:9 http_proxy=http://127.0.0.1:9 all_proxy=http://127.0.0.1:9 no_proxy=
 
 passed=0 failed=0
 check() {  # check "what" command...
