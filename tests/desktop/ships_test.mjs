@@ -5,13 +5,13 @@
 //   node ships_test.mjs <keldra binary> <artifact folder>
 import fs from 'node:fs';
 import path from 'node:path';
-import { drive, httpsFake, makeHome, sleep, tally } from './harness.mjs';
+import { drive, httpsFake, makeHome, pageStartSites, sleep, tally } from './harness.mjs';
 
 const [app, artifacts] = process.argv.slice(2);
 fs.mkdirSync(artifacts, { recursive: true });
 const t = tally();
 const home = makeHome('keldra-ships-');
-const fake = await httpsFake(['api.uexcorp.space', 'assets.uexcorp.space'], home.work);
+const fake = await httpsFake(['assets.uexcorp.space', ...pageStartSites], home.work);
 
 // Polls `script` (its result passed to arguments[0]) until `done` holds or 20 s pass.
 async function waitFor(program, script, done) {
