@@ -1,14 +1,40 @@
 import { defineConfig } from 'vitest/config';
+import type { Plugin } from 'vite';
 import react from '@vitejs/plugin-react';
+import { readFileSync, readdirSync } from 'node:fs';
+import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { previewProxyRoutes, previewTarget } from './frame/previewProxy.ts';
 import services from '../config/services.json' with { type: 'json' };
 
 const configDir = fileURLToPath(new URL('../config', import.meta.url));
 const uiDir = fileURLToPath(new URL('.', import.meta.url));
+const shipsDir = join(uiDir, 'ships');
 
 function escapeRegExp(text: string): string {
   return text.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
+}
+
+// The ship pictures carried in the program: ui/ships/<id>.jpg and .png become
+// "/ships/<id>.jpg" and ".png" of the page (none is fine: the page falls back).
+function shipPictures(): Plugin {
+  const names = () => readdirSync(shipsDir).filter((name) => /\.(?:jpg|png)$/.test(name));
+  return {
+    name: 'keldra-ship-pictures',
+    generateBundle() {
+      for (const name of names()) {
+        this.emitFile({ type: 'asset', fileName: `ships/${name}`, source: readFileSync(join(shipsDir, name)) });
+      }
+    },
+    configureServer(server) {
+      server.middlewares.use('/ships', (req, res, next) => {
+        const name = (req.url ?? '').replace(/^\//, '').split('?')[0];
+        if (!names().includes(name)) return next();
+        res.setHeader('content-type', name.endsWith('.png') ? 'image/png' : 'image/jpeg');
+        res.end(readFileSync(join(shipsDir, name)));
+      });
+    },
+  };
 }
 
 // A developer with internet runs `npm run dev` and the preview's "/api/…"
@@ -32,7 +58,7 @@ const proxy = Object.fromEntries(
 export default defineConfig({
   root: uiDir,
   publicDir: 'frame/public',
-  plugins: [react()],
+  plugins: [react(), shipPictures()],
   build: {
     outDir: 'dist',
     emptyOutDir: true,

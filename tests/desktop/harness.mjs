@@ -129,10 +129,10 @@ export async function drive(app, baseEnv) {
 
 const browserFixtures = path.join(path.dirname(fileURLToPath(import.meta.url)), '../../ui/test/fixtures/hosts');
 
-// The outside sites the page reads at every start (Spectrum and the service
-// status): every desktop test puts them on its fake, so no start request
-// leaves loopback.
-export const pageStartSites = ['robertsspaceindustries.com', 'status.robertsspaceindustries.com'];
+// The outside sites the page reads at every start (Spectrum, the service
+// status and the trade-data API's ship list): every desktop test puts them on
+// its fake, so no start request leaves loopback.
+export const pageStartSites = ['robertsspaceindustries.com', 'status.robertsspaceindustries.com', 'api.uexcorp.space'];
 
 // A loopback HTTPS server standing in for one host or a list of hosts, with one
 // certificate made for all of them in `folder`; its `cert` is the test CA the
@@ -142,7 +142,7 @@ export const pageStartSites = ['robertsspaceindustries.com', 'status.robertsspac
 // <host>/<path>[@query].<ext> (by default the browser tests' own). Every request
 // is logged in `requests`.
 export async function httpsFake(hosts, folder, answer = browserFixtures) {
-  const names = [hosts].flat();
+  const names = [...new Set([hosts].flat())];
   const own = fs.mkdtempSync(path.join(folder, 'https-fake-'));
   const key = path.join(own, 'key.pem');
   const cert = path.join(own, 'cert.pem');

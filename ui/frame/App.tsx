@@ -19,6 +19,8 @@ import { LiveSessionsView } from '../live-sessions/LiveSessionsView';
 import { useGameplayStatus } from '../live-sessions/useGameplayStatus';
 import { useAnnouncements, usePatchNotes } from '../news/useForumFeeds';
 import { useServiceStatus } from '../news/useServiceStatus';
+import { ShipsView } from '../reference/ShipsView';
+import { useShips } from '../reference/useShips';
 
 // The state of a data hook whose feature is not part of the page yet: nothing
 // stored, nothing loading, a refresh that does nothing.
@@ -59,7 +61,7 @@ export function App() {
   const serviceStatus = useServiceStatus(settings.statusRefreshMinutes);
   const patchNotes = usePatchNotes(settings.contentRefreshMinutes);
   const news: FeedState = absentSnapshot;
-  const ships: FeedState = absentSnapshot;
+  const ships = useShips();
   const components: FeedState = absentSnapshot;
   const tradeMarket: SnapshotState<unknown> = absentSnapshot;
   const gameplay = useGameplayStatus();
@@ -93,7 +95,7 @@ export function App() {
         announcementsCount={0}
         newsCount={0}
         patchNotesCount={0}
-        shipCount={0}
+        shipCount={ships.snapshot?.ships.length ?? 0}
         componentCount={0}
         tradeRouteCount={0}
         marketCommodityCount={0}
@@ -113,7 +115,11 @@ export function App() {
   } else if (view === 'my-rsi') {
     content = <MyRsiView />;
   } else if (isFeedView(view)) {
-    content = <FeedFrame feed={view} state={feedStates[view]} />;
+    content = (
+      <FeedFrame feed={view} state={feedStates[view]}>
+        {view === 'ships' && <ShipsView snapshot={ships.snapshot} isLoading={ships.isLoading} />}
+      </FeedFrame>
+    );
   }
   // The other views show an empty frame until their features join the page.
 

@@ -5,6 +5,7 @@ import { OutsideLink } from './OutsideLink';
 import { serviceUrl } from './services';
 import type { SnapshotState } from './snapshotState';
 import type { FeedViewId } from './viewIds';
+import { shipsSourcePage } from '../reference/shipsClient';
 
 interface FeedText {
   source: string;
@@ -33,7 +34,7 @@ export const feedTexts: Readonly<Record<FeedViewId, FeedText>> = {
     loadingLine: 'Fetching the latest Spectrum threads.',
   },
   ships: {
-    source: serviceUrl('tradeDataSite', '/vehicles/home'),
+    source: shipsSourcePage,
     label: 'UEX + Star Citizen Wiki',
     loadingTitle: 'Loading ship database',
     loadingLine: 'Combining ship specifications with purchase and rental data.',
