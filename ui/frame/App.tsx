@@ -1,4 +1,4 @@
-import { useRef, useState, type ReactNode } from 'react';
+import { useMemo, useRef, useState, type ReactNode } from 'react';
 import { Settings, User } from 'lucide-react';
 import { CategoriesView } from './CategoriesView';
 import { CommunityFooter } from './CommunityFooter';
@@ -19,6 +19,9 @@ import { LiveSessionsView } from '../live-sessions/LiveSessionsView';
 import { useGameplayStatus } from '../live-sessions/useGameplayStatus';
 import { useAnnouncements, usePatchNotes } from '../news/useForumFeeds';
 import { useServiceStatus } from '../news/useServiceStatus';
+import { distinctCommodityCount } from '../trading/marketRows';
+import { MarketView } from '../trading/MarketView';
+import { useTradeMarket } from '../trading/useTradeMarket';
 
 // The state of a data hook whose feature is not part of the page yet: nothing
 // stored, nothing loading, a refresh that does nothing.
@@ -61,7 +64,7 @@ export function App() {
   const news: FeedState = absentSnapshot;
   const ships: FeedState = absentSnapshot;
   const components: FeedState = absentSnapshot;
-  const tradeMarket: SnapshotState<unknown> = absentSnapshot;
+  const tradeMarket = useTradeMarket();
   const gameplay = useGameplayStatus();
 
   const refreshAll = async () => {
@@ -83,6 +86,8 @@ export function App() {
   const statusLevel = currentStatus?.level ?? 'unknown';
   const statusMessage = currentStatus?.message ?? statusLevelLabel(statusLevel) ?? '';
   const isMonitoring = gameplay.status?.monitoring ?? false;
+  const marketPrices = tradeMarket.snapshot?.prices;
+  const marketCommodityCount = useMemo(() => distinctCommodityCount(marketPrices ?? []), [marketPrices]);
 
   const feedStates = { announcements, status: serviceStatus, 'patch-notes': patchNotes, news, ships, components };
 
@@ -95,8 +100,8 @@ export function App() {
         patchNotesCount={0}
         shipCount={0}
         componentCount={0}
-        tradeRouteCount={0}
-        marketCommodityCount={0}
+        tradeRouteCount={marketPrices?.length ?? 0}
+        marketCommodityCount={marketCommodityCount}
         sessionCount={gameplay.status?.indexedSessions ?? 0}
         isTracking={isMonitoring}
         statusMessage={statusMessage}
@@ -112,6 +117,16 @@ export function App() {
     content = <LiveSessionsView overview={gameplay.status} />;
   } else if (view === 'my-rsi') {
     content = <MyRsiView />;
+  } else if (view === 'market') {
+    content = (
+      <MarketView
+        snapshot={tradeMarket.snapshot}
+        isLoading={tradeMarket.isLoading}
+        error={tradeMarket.error}
+        usingCache={tradeMarket.usingCache}
+        onRefresh={() => void tradeMarket.refresh()}
+      />
+    );
   } else if (isFeedView(view)) {
     content = <FeedFrame feed={view} state={feedStates[view]} />;
   }
