@@ -68,11 +68,27 @@ interface SortRow {
   listing: MarketListing;
   // the sort's number: a price, a quantity or a time
   value: number;
+  // places of the commodity and terminal names in locale order
+  commodity: number;
+  terminal: number;
 }
 
 type Compare = (a: SortRow, b: SortRow) => number;
 
-const byCommodity = (a: SortRow, b: SortRow) => collator.compare(a.listing.price.commodityName, b.listing.price.commodityName);
+const byCommodity = (a: SortRow, b: SortRow) => a.commodity - b.commodity;
+
+// Each name's place in locale order (names that compare equal share one):
+// comparing places is far cheaper than comparing the texts row by row.
+function localeRanks(names: Iterable<string>): Map<string, number> {
+  const sorted = [...new Set(names)].sort(collator.compare);
+  const ranks = new Map<string, number>();
+  let rank = 0;
+  sorted.forEach((name, i) => {
+    if (i > 0 && collator.compare(sorted[i - 1], name) !== 0) rank += 1;
+    ranks.set(name, rank);
+  });
+  return ranks;
+}
 
 // Prices of 0 or less come last in both directions.
 function pricesFirst(factor: number): Compare {
@@ -85,9 +101,7 @@ function pricesFirst(factor: number): Compare {
 }
 
 function compareFor(sort: MarketSortKey, factor: number): Compare {
-  if (sort === 'commodity') {
-    return (a, b) => byCommodity(a, b) * factor || collator.compare(a.listing.terminal.name, b.listing.terminal.name);
-  }
+  if (sort === 'commodity') return (a, b) => byCommodity(a, b) * factor || a.terminal - b.terminal;
   if (sort === 'buy' || sort === 'sell') return pricesFirst(factor);
   return (a, b) => (a.value - b.value) * factor || byCommodity(a, b);
 }
@@ -116,7 +130,7 @@ export function marketRows(snapshot: TradeMarketSnapshot, filters: MarketFilters
   const terminals = new Map(snapshot.terminals.map((terminal) => [terminal.id, terminal]));
   const query = filters.query.trim().toLowerCase();
   const systemId = Number(filters.system);
-  const rows: SortRow[] = [];
+  const kept: MarketListing[] = [];
   for (const price of snapshot.prices) {
     const terminal = terminals.get(price.terminalId);
     if (!terminal) continue;
@@ -124,11 +138,16 @@ export function marketRows(snapshot: TradeMarketSnapshot, filters: MarketFilters
     if (filters.system !== '' && terminal.systemId !== systemId) continue;
     if (filters.location !== '' && terminal.location !== filters.location) continue;
     if (!isAvailable(price, filters.availability)) continue;
-    rows.push({
-      listing: { id: `${price.commodityId}-${price.terminalId}`, price, terminal },
-      value: sortValue(filters.sort, price),
-    });
+    kept.push({ id: `${price.commodityId}-${price.terminalId}`, price, terminal });
   }
+  const commodityRanks = localeRanks(kept.map((listing) => listing.price.commodityName));
+  const terminalRanks = localeRanks(kept.map((listing) => listing.terminal.name));
+  const rows: SortRow[] = kept.map((listing) => ({
+    listing,
+    value: sortValue(filters.sort, listing.price),
+    commodity: commodityRanks.get(listing.price.commodityName) ?? 0,
+    terminal: terminalRanks.get(listing.terminal.name) ?? 0,
+  }));
   rows.sort(compareFor(filters.sort, filters.direction === 'asc' ? 1 : -1));
   return rows.map((row) => row.listing);
 }
