@@ -40,7 +40,8 @@ try {
   t.check('the Market view lists the fetched reports', summary.includes('10 market listings') && summary.includes('6 commodities'),
     summary);
   const firstRow = await text('.market-row');
-  t.check('a row shows its terminal and price', firstRow?.includes('Admin - Port Tressler') && firstRow.includes('2,750.5 aUEC'),
+  // the price in the web view's locale: digit grouping varies
+  t.check('a row shows its terminal and price', firstRow?.includes('Admin - Port Tressler') && /2\D?750\D5 aUEC/.test(firstRow),
     firstRow);
 
   const asked = [...new Set(fake.requests.filter((r) => r.status === 200).map((r) => r.url))].sort();
