@@ -89,7 +89,10 @@ export async function drive(app, baseEnv) {
   const outside = await outsideSink();
   const env = outside.env(baseEnv);
   const port = await freePort();
-  const driver = spawn('WebKitWebDriver', [`--port=${port}`], { env, stdio: 'ignore' });
+  // Outside hosts that no fake stands in for go to a closed loopback port, so
+  // the page's data hooks never leave the machine (curl takes the first match).
+  const connectTo = [env.KELDRA_TEST_CONNECT_TO, ':443:127.0.0.1:9'].filter(Boolean).join(',');
+  const driver = spawn('WebKitWebDriver', [`--port=${port}`], { env: { ...env, KELDRA_TEST_CONNECT_TO: connectTo }, stdio: 'ignore' });
   const base = `http://127.0.0.1:${port}`;
   const wd = async (method, url, body, ms = 30000) => {
     const r = await fetch(base + url, {

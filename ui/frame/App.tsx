@@ -1,4 +1,4 @@
-import { useRef, useState, type ReactNode } from 'react';
+import { useMemo, useRef, useState, type ReactNode } from 'react';
 import { Settings, User } from 'lucide-react';
 import { CategoriesView } from './CategoriesView';
 import { CommunityFooter } from './CommunityFooter';
@@ -21,6 +21,9 @@ import { useAnnouncements, usePatchNotes } from '../news/useForumFeeds';
 import { useServiceStatus } from '../news/useServiceStatus';
 import { ShipsView } from '../reference/ShipsView';
 import { useShips } from '../reference/useShips';
+import { distinctCommodityCount } from '../trading/marketRows';
+import { MarketView } from '../trading/MarketView';
+import { useTradeMarket } from '../trading/useTradeMarket';
 
 // The state of a data hook whose feature is not part of the page yet: nothing
 // stored, nothing loading, a refresh that does nothing.
@@ -63,7 +66,7 @@ export function App() {
   const news: FeedState = absentSnapshot;
   const ships = useShips();
   const components: FeedState = absentSnapshot;
-  const tradeMarket: SnapshotState<unknown> = absentSnapshot;
+  const tradeMarket = useTradeMarket();
   const gameplay = useGameplayStatus();
 
   const refreshAll = async () => {
@@ -85,6 +88,8 @@ export function App() {
   const statusLevel = currentStatus?.level ?? 'unknown';
   const statusMessage = currentStatus?.message ?? statusLevelLabel(statusLevel) ?? '';
   const isMonitoring = gameplay.status?.monitoring ?? false;
+  const marketPrices = tradeMarket.snapshot?.prices;
+  const marketCommodityCount = useMemo(() => distinctCommodityCount(marketPrices ?? []), [marketPrices]);
 
   const feedStates = { announcements, status: serviceStatus, 'patch-notes': patchNotes, news, ships, components };
 
@@ -97,8 +102,8 @@ export function App() {
         patchNotesCount={0}
         shipCount={ships.snapshot?.ships.length ?? 0}
         componentCount={0}
-        tradeRouteCount={0}
-        marketCommodityCount={0}
+        tradeRouteCount={marketPrices?.length ?? 0}
+        marketCommodityCount={marketCommodityCount}
         sessionCount={gameplay.status?.indexedSessions ?? 0}
         isTracking={isMonitoring}
         statusMessage={statusMessage}
@@ -114,6 +119,16 @@ export function App() {
     content = <LiveSessionsView overview={gameplay.status} />;
   } else if (view === 'my-rsi') {
     content = <MyRsiView />;
+  } else if (view === 'market') {
+    content = (
+      <MarketView
+        snapshot={tradeMarket.snapshot}
+        isLoading={tradeMarket.isLoading}
+        error={tradeMarket.error}
+        usingCache={tradeMarket.usingCache}
+        onRefresh={() => void tradeMarket.refresh()}
+      />
+    );
   } else if (isFeedView(view)) {
     content = (
       <FeedFrame feed={view} state={feedStates[view]}>

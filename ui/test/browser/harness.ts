@@ -54,7 +54,8 @@ function isLoopback(address: string): boolean {
 export interface OpenOptions {
   // Runs in the page before any page script, e.g. to install a fake desktop bridge.
   initScript?: string;
-  // Installs Playwright's fake clock before the page loads.
+  // Installs Playwright's fake clock before the page loads, paused: the page's
+  // timers move only when the test moves the clock, however long loading takes.
   fakeClock?: boolean;
   viewport?: { width: number; height: number };
 }
@@ -81,7 +82,11 @@ export async function openPreview(options: OpenOptions = {}): Promise<PreviewSes
   const page = context.pages()[0] ?? (await context.newPage());
   page.on('pageerror', (error) => pageErrors.push(String(error)));
   if (options.initScript) await page.addInitScript(options.initScript);
-  if (options.fakeClock) await page.clock.install();
+  if (options.fakeClock) {
+    const start = Date.now();
+    await page.clock.install({ time: start });
+    await page.clock.pauseAt(start);
+  }
   await page.goto(`${services.origin}/`);
   return {
     page,

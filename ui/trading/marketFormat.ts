@@ -1,0 +1,39 @@
+// The Market view's own wording of prices, quantities and report times.
+
+// Formatters are made once: the table formats every visible row on each render.
+let priceFormat: Intl.NumberFormat | undefined;
+let countFormat: Intl.NumberFormat | undefined;
+let dateTimeFormat: Intl.DateTimeFormat | undefined;
+
+export function formatCount(value: number): string {
+  countFormat ??= new Intl.NumberFormat(undefined, { maximumFractionDigits: 0 });
+  return countFormat.format(Math.floor(value));
+}
+
+export function formatPrice(value: number): string {
+  if (!(value > 0)) return 'Not available';
+  priceFormat ??= new Intl.NumberFormat(undefined, { maximumFractionDigits: 3 });
+  return `${priceFormat.format(value)} aUEC`;
+}
+
+export function formatQuantity(value: number): string {
+  return value > 0 ? formatCount(value) : 'None';
+}
+
+export function formatReportTime(text: string): string {
+  const time = Date.parse(text);
+  if (Number.isNaN(time)) return 'Unknown date';
+  dateTimeFormat ??= new Intl.DateTimeFormat(undefined, { dateStyle: 'medium', timeStyle: 'short' });
+  return dateTimeFormat.format(time);
+}
+
+// "Just now", "5m ago", "3h ago", "2d ago"; each unit rounded down.
+export function formatReportAge(text: string, now: number = Date.now()): string {
+  const time = Date.parse(text);
+  const minutes = Math.floor((now - time) / 60_000);
+  if (Number.isNaN(time) || !(minutes >= 1)) return 'Just now';
+  if (minutes < 60) return `${minutes}m ago`;
+  const hours = Math.floor(minutes / 60);
+  if (hours < 24) return `${hours}h ago`;
+  return `${Math.floor(hours / 24)}d ago`;
+}

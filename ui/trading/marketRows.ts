@@ -1,0 +1,153 @@
+// The Market view's rows: the snapshot's price reports joined to their
+// terminals, filtered and sorted. Pure functions, so the view can memoise them.
+import type { CommodityPrice, MarketTerminal, TradeMarketSnapshot } from './tradeMarketClient';
+
+export const marketAvailabilities = ['all', 'buy', 'sell', 'both'] as const;
+export type MarketAvailability = (typeof marketAvailabilities)[number];
+
+export const marketSortKeys = ['commodity', 'buy', 'sell', 'supply', 'demand', 'updated'] as const;
+export type MarketSortKey = (typeof marketSortKeys)[number];
+export type SortDirection = 'asc' | 'desc';
+
+export interface MarketListing {
+  // "<commodityId>-<terminalId>"
+  id: string;
+  price: CommodityPrice;
+  terminal: MarketTerminal;
+}
+
+export interface MarketFilters {
+  query: string;
+  // a system id as text; "" for all systems
+  system: string;
+  // "" for all locations
+  location: string;
+  availability: MarketAvailability;
+  sort: MarketSortKey;
+  direction: SortDirection;
+}
+
+// The direction a column sorts in when it is first chosen.
+export const startingDirection: Readonly<Record<MarketSortKey, SortDirection>> = {
+  commodity: 'asc',
+  buy: 'asc',
+  sell: 'desc',
+  supply: 'desc',
+  demand: 'desc',
+  updated: 'desc',
+};
+
+const collator = new Intl.Collator();
+
+// The distinct location texts of the system's terminals (all terminals when
+// no system is chosen), in locale order.
+export function locationOptions(terminals: readonly MarketTerminal[], system: string): string[] {
+  const systemId = Number(system);
+  const chosen = system === '' ? terminals : terminals.filter((terminal) => terminal.systemId === systemId);
+  return [...new Set(chosen.map((terminal) => terminal.location))].sort(collator.compare);
+}
+
+export function distinctCommodityCount(prices: readonly { commodityId: number }[]): number {
+  return new Set(prices.map((price) => price.commodityId)).size;
+}
+
+function isAvailable(price: CommodityPrice, availability: MarketAvailability): boolean {
+  switch (availability) {
+    case 'buy':
+      return price.buyPrice > 0;
+    case 'sell':
+      return price.sellPrice > 0;
+    case 'both':
+      return price.buyPrice > 0 && price.sellPrice > 0;
+    default:
+      return true;
+  }
+}
+
+interface SortRow {
+  listing: MarketListing;
+  // the sort's number: a price, a quantity or a time
+  value: number;
+  // places of the commodity and terminal names in locale order
+  commodity: number;
+  terminal: number;
+}
+
+type Compare = (a: SortRow, b: SortRow) => number;
+
+const byCommodity = (a: SortRow, b: SortRow) => a.commodity - b.commodity;
+
+// Each name's place in locale order (names that compare equal share one):
+// comparing places is far cheaper than comparing the texts row by row.
+function localeRanks(names: Iterable<string>): Map<string, number> {
+  const sorted = [...new Set(names)].sort(collator.compare);
+  const ranks = new Map<string, number>();
+  let rank = 0;
+  sorted.forEach((name, i) => {
+    if (i > 0 && collator.compare(sorted[i - 1], name) !== 0) rank += 1;
+    ranks.set(name, rank);
+  });
+  return ranks;
+}
+
+// Prices of 0 or less come last in both directions.
+function pricesFirst(factor: number): Compare {
+  return (a, b) => {
+    const aHas = a.value > 0;
+    const bHas = b.value > 0;
+    if (aHas !== bHas) return aHas ? -1 : 1;
+    return (a.value - b.value) * factor || byCommodity(a, b);
+  };
+}
+
+function compareFor(sort: MarketSortKey, factor: number): Compare {
+  if (sort === 'commodity') return (a, b) => byCommodity(a, b) * factor || a.terminal - b.terminal;
+  if (sort === 'buy' || sort === 'sell') return pricesFirst(factor);
+  return (a, b) => (a.value - b.value) * factor || byCommodity(a, b);
+}
+
+function sortValue(sort: MarketSortKey, price: CommodityPrice): number {
+  switch (sort) {
+    case 'buy':
+      return price.buyPrice;
+    case 'sell':
+      return price.sellPrice;
+    case 'supply':
+      return price.supply;
+    case 'demand':
+      return price.demand;
+    case 'updated': {
+      const time = Date.parse(price.updatedAt);
+      return Number.isNaN(time) ? 0 : time;
+    }
+    default:
+      return 0;
+  }
+}
+
+// The price rows of the snapshot's terminals that pass the filters, sorted.
+export function marketRows(snapshot: TradeMarketSnapshot, filters: MarketFilters): MarketListing[] {
+  const terminals = new Map(snapshot.terminals.map((terminal) => [terminal.id, terminal]));
+  const query = filters.query.trim().toLowerCase();
+  const systemId = Number(filters.system);
+  const kept: MarketListing[] = [];
+  for (const price of snapshot.prices) {
+    const terminal = terminals.get(price.terminalId);
+    if (!terminal) continue;
+    if (query && !price.commodityName.toLowerCase().includes(query)) continue;
+    if (filters.system !== '' && terminal.systemId !== systemId) continue;
+    if (filters.location !== '' && terminal.location !== filters.location) continue;
+    if (!isAvailable(price, filters.availability)) continue;
+    kept.push({ id: `${price.commodityId}-${price.terminalId}`, price, terminal });
+  }
+  const commodityRanks = localeRanks(kept.map((listing) => listing.price.commodityName));
+  const terminalRanks = localeRanks(kept.map((listing) => listing.terminal.name));
+  const rows: SortRow[] = kept.map((listing) => ({
+    listing,
+    value: sortValue(filters.sort, listing.price),
+    commodity: commodityRanks.get(listing.price.commodityName) ?? 0,
+    terminal: terminalRanks.get(listing.terminal.name) ?? 0,
+  }));
+  rows.sort(compareFor(filters.sort, filters.direction === 'asc' ? 1 : -1));
+  return rows.map((row) => row.listing);
+}

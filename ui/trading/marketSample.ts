@@ -1,0 +1,99 @@
+// A made-up trade market shaped like the trade-data API's three lists, the same
+// for the same seed: for benchmarks of the market and route code at sizes the
+// real service reaches. Never shown to users.
+import type { OutsideRecord } from '../frame/outsideData';
+
+export interface MarketSampleSize {
+  seed?: number;
+  systems?: number;
+  terminals?: number;
+  commodities?: number;
+  prices?: number;
+}
+
+export interface MarketSample {
+  systems: OutsideRecord[];
+  terminals: OutsideRecord[];
+  prices: OutsideRecord[];
+}
+
+// mulberry32: small, fast and good enough for made-up data.
+function seededRandom(seed: number): () => number {
+  let state = seed >>> 0;
+  return () => {
+    state = (state + 0x6d2b79f5) >>> 0;
+    let t = state;
+    t = Math.imul(t ^ (t >>> 15), t | 1);
+    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
+    return ((t ^ (t >>> 14)) >>> 0) / 4_294_967_296;
+  };
+}
+
+const places = ['Station', 'Outpost', 'City', 'Depot', 'Refinery'];
+const sizes = [1, 2, 4, 8, 16, 24, 32];
+
+export function marketSample({
+  seed = 1,
+  systems = 4,
+  terminals = 400,
+  commodities = 120,
+  prices = 20_000,
+}: MarketSampleSize = {}): MarketSample {
+  const random = seededRandom(seed);
+  const pick = <T,>(list: readonly T[]) => list[Math.floor(random() * list.length)];
+  const flag = (chance: number) => (random() < chance ? 1 : 0);
+  // numbers come as text about half the time, as the service sends some of them
+  const maybeText = (value: number) => (random() < 0.5 ? String(value) : value);
+
+  const systemRecords = Array.from({ length: systems }, (_, i) => ({
+    id: i + 1,
+    name: `System ${String.fromCharCode(65 + (i % 26))}${i >= 26 ? i : ''}`,
+    is_available_live: 1,
+    is_visible: i === systems - 1 && systems > 1 ? 0 : 1,
+  }));
+  const terminalRecords = Array.from({ length: terminals }, (_, i) => {
+    const system = systemRecords[i % systems];
+    const planet = `${system.name} ${1 + Math.floor(random() * 6)}`;
+    const onMoon = random() < 0.4;
+    const kind = pick(places);
+    return {
+      id: 1000 + i,
+      nickname: `${kind} ${i}`,
+      displayname: `${kind} ${i}`,
+      name: `${kind} ${i} Admin`,
+      space_station_name: kind === 'Station' ? `${kind} ${i}` : null,
+      city_name: kind === 'City' ? `${kind} ${i}` : null,
+      outpost_name: kind === 'Outpost' || kind === 'Depot' || kind === 'Refinery' ? `${kind} ${i}` : null,
+      moon_name: onMoon ? `${planet}a` : null,
+      planet_name: planet,
+      id_star_system: maybeText(system.id),
+      star_system_name: system.name,
+      is_available_live: 1,
+      is_visible: flag(0.97),
+      is_auto_load: flag(0.3),
+      has_docking_port: flag(0.6),
+      has_loading_dock: flag(0.5),
+      has_freight_elevator: flag(0.5),
+      max_container_size: maybeText(pick(sizes)),
+    };
+  });
+  const start = Date.parse('2026-01-01T00:00:00Z') / 1000;
+  const priceRecords = Array.from({ length: prices }, () => {
+    const commodity = 1 + Math.floor(random() * commodities);
+    const buys = random() < 0.5;
+    const sells = !buys || random() < 0.3;
+    const box = sizes.slice(0, 1 + Math.floor(random() * sizes.length));
+    return {
+      id_commodity: commodity,
+      commodity_name: `Commodity ${commodity}`,
+      id_terminal: maybeText(1000 + Math.floor(random() * terminals)),
+      price_buy: buys ? maybeText(Math.round(random() * 1_000_000) / 100) : 0,
+      price_sell: sells ? maybeText(Math.round(random() * 1_200_000) / 100) : 0,
+      scu_buy: buys ? maybeText(Math.floor(random() * 50_000)) : 0,
+      scu_sell_stock: sells ? maybeText(Math.floor(random() * 50_000)) : 0,
+      container_sizes: random() < 0.1 ? null : box.join(','),
+      date_modified: maybeText(Math.floor(start + random() * 30 * 86_400)),
+    };
+  });
+  return { systems: systemRecords, terminals: terminalRecords, prices: priceRecords };
+}

@@ -1,0 +1,329 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import {
+  buildTradeMarket,
+  describeTerminalLocation,
+  fetchTradeMarket,
+  getCachedTradeMarket,
+  parseContainerSizes,
+  terminalDistancesKey,
+  tradeMarketKey,
+} from './tradeMarketClient';
+import prices from '../test/fixtures/api/uex/commodities_prices_all.json';
+import starSystems from '../test/fixtures/api/uex/star_systems.json';
+import terminals from '../test/fixtures/api/uex/terminals@type=commodity.json';
+
+// The browser fake's answers, shaped as the service sends them.
+const fixtures: Record<string, { data: Record<string, unknown>[] }> = {
+  '/api/uex/star_systems': starSystems,
+  '/api/uex/terminals/?type=commodity': terminals,
+  '/api/uex/commodities_prices_all': prices,
+};
+
+// The browser preview's fetch, answering from the fixtures unless `override` answers.
+function serveFixtures(override: (url: string) => Response | undefined = () => undefined) {
+  const fetch = vi.fn(async (url: string) => override(url) ?? Response.json(fixtures[url]));
+  vi.stubGlobal('fetch', fetch);
+  return fetch;
+}
+
+afterEach(() => {
+  localStorage.clear();
+  vi.unstubAllGlobals();
+});
+
+describe('building the snapshot', () => {
+  const snapshot = buildTradeMarket(
+    starSystems.data,
+    terminals.data,
+    prices.data,
+    new Date('2026-03-10T12:00:00.000Z'),
+  );
+
+  it('keeps the live, visible systems by name, their terminals by name and their trading rows in order', () => {
+    expect(snapshot.fetchedAt).toBe('2026-03-10T12:00:00.000Z');
+    // Nyx is not visible and Castra not live: gone with their terminals and rows
+    expect(snapshot.systems).toEqual([
+      { id: 64, name: 'Pyro' },
+      { id: 68, name: 'Stanton' },
+    ]);
+    expect(snapshot.terminals.map((t) => t.name)).toEqual([
+      'Admin - Everus Harbor',
+      'Admin - Port Tressler',
+      'Drop Point',
+      'Ruin Station',
+      'Shubin SMO-18',
+      'TDD Area 18',
+    ]);
+    // both prices 0 (Waste), a hidden system's (Gold), a hidden terminal's (Iron)
+    // and an unknown terminal's (Tin) rows are dropped
+    expect(snapshot.prices.map((p) => `${p.commodityName}@${p.terminalId}`)).toEqual([
+      'Agricium@10',
+      'Agricium@11',
+      'Laranite@12',
+      'Laranite@17',
+      'Quantanium@10',
+      'Quantanium@10',
+      'Medical Supplies@13',
+      'Titanium@14',
+      'Titanium@17',
+      'Hydrogen Fuel@13',
+    ]);
+  });
+
+  it('reads numbers given as text, null places and null container sizes', () => {
+    expect(snapshot.terminals.find((t) => t.id === 17)).toEqual({
+      id: 17,
+      name: 'Admin - Everus Harbor',
+      systemId: 68,
+      systemName: 'Stanton',
+      location: 'Everus Harbor, Hurston',
+      supportsAutoload: true,
+      hasDockingPort: true,
+      hasLoadingDock: true,
+      hasFreightElevator: true,
+      maxContainerSize: 32,
+    });
+    expect(snapshot.terminals.find((t) => t.id === 14)).toMatchObject({ location: 'Stanton', maxContainerSize: 0, supportsAutoload: false });
+    expect(snapshot.prices[2]).toEqual({
+      commodityId: 5,
+      commodityName: 'Laranite',
+      terminalId: 12,
+      buyPrice: 2812.75,
+      sellPrice: 0,
+      supply: 860,
+      demand: 0,
+      containerSizes: [],
+      updatedAt: '1970-01-01T00:00:00.000Z',
+    });
+    expect(snapshot.prices[0].updatedAt).toBe('2025-12-15T12:00:00.000Z');
+  });
+
+  it.each<[string, unknown, string]>([
+    ['0', 0, '1970-01-01T00:00:00.000Z'],
+    ['missing', undefined, '1970-01-01T00:00:00.000Z'],
+    ['negative', -5, '1970-01-01T00:00:00.000Z'],
+    ['beyond the date range', 9e12, '1970-01-01T00:00:00.000Z'],
+    ['seconds as text', '1700000000', '2023-11-14T22:13:20.000Z'],
+  ])('date_modified %s gives %s', (_case, dateModified, updatedAt) => {
+    const built = buildTradeMarket(
+      [{ id: 1, name: 'Stanton', is_available_live: 1, is_visible: '0' }],
+      [{ id: 2, name: 'T', id_star_system: 1, is_available_live: true, is_visible: 1 }],
+      [{ id_commodity: 3, id_terminal: 2, price_buy: 1, date_modified: dateModified }],
+    );
+    // the text "0" is a set flag
+    expect(built.systems).toHaveLength(1);
+    expect(built.prices[0].updatedAt).toBe(updatedAt);
+  });
+});
+
+describe('terminal locations and container sizes', () => {
+  it.each<[string, Record<string, unknown>, string]>([
+    ['a station over a planet', { space_station_name: 'Port Tressler', planet_name: 'microTech' }, 'Port Tressler, microTech'],
+    ['a moon only', { moon_name: 'Wala', planet_name: 'ArcCorp' }, 'Wala'],
+    ['an outpost on a moon', { outpost_name: 'SMO-18', moon_name: 'Wala', planet_name: 'ArcCorp' }, 'SMO-18, Wala'],
+    ['a code name', { space_station_name: 'RR_CRU_LEO', planet_name: 'Crusader' }, 'Seraphim Station, Crusader'],
+    ['nothing but a system', { city_name: null, star_system_name: ' Pyro ' }, 'Pyro'],
+    ['nothing at all', { planet_name: '  ', star_system_name: null }, 'Unknown location'],
+  ])('%s', (_case, terminal, location) => {
+    expect(describeTerminalLocation(terminal)).toBe(location);
+  });
+
+  it.each<[unknown, number[]]>([
+    ['1,2,2,x,0,32', [1, 2, 32]],
+    ['32, 8 ,1', [1, 8, 32]],
+    ['', []],
+    [null, []],
+    [undefined, []],
+    [16, [16]],
+  ])('container sizes %o → %o', (value, sizes) => {
+    expect(parseContainerSizes(value)).toEqual(sizes);
+  });
+});
+
+describe('fetchTradeMarket', () => {
+  it('reads the three lists through the preview paths and stores the snapshot', async () => {
+    const fetch = serveFixtures();
+    const snapshot = await fetchTradeMarket();
+    expect(fetch.mock.calls.map(([url]) => url).sort()).toEqual(Object.keys(fixtures).sort());
+    expect(snapshot.prices).toHaveLength(10);
+    expect(getCachedTradeMarket()).toEqual(snapshot);
+  });
+
+  it.each<[string, Response, string | RegExp]>([
+    ['a non-OK answer', new Response('busy', { status: 503 }), 'UEX market data returned 503.'],
+    ['a body that is not JSON', new Response('<html>', { status: 200 }), /JSON/],
+    ['an envelope that is not "ok"', Response.json({ status: 'error', data: [] }), 'UEX returned an unexpected market response.'],
+    ['a list that is not a list', Response.json({ status: 'ok', data: { id: 1 } }), 'UEX returned an unexpected market response.'],
+  ])('fails on %s, storing nothing and keeping what was stored', async (_case, answer, message) => {
+    localStorage.setItem(tradeMarketKey, JSON.stringify({ fetchedAt: 'before', terminals: [], prices: [] }));
+    serveFixtures((url) => (url === '/api/uex/terminals/?type=commodity' ? answer : undefined));
+    await expect(fetchTradeMarket()).rejects.toThrow(message);
+    expect(getCachedTradeMarket()?.fetchedAt).toBe('before');
+  });
+
+  it('skips list entries that are not records', async () => {
+    serveFixtures((url) =>
+      url === '/api/uex/star_systems'
+        ? Response.json({ status: 'ok', data: [null, 7, 'x', { id: 68, name: 'Stanton', is_available_live: 1, is_visible: 1 }] })
+        : undefined,
+    );
+    expect((await fetchTradeMarket()).systems).toEqual([{ id: 68, name: 'Stanton' }]);
+  });
+
+  it('still answers when storage refuses the write', async () => {
+    serveFixtures();
+    vi.spyOn(Storage.prototype, 'setItem').mockImplementation(() => {
+      throw new DOMException('full', 'QuotaExceededError');
+    });
+    expect((await fetchTradeMarket()).prices).toHaveLength(10);
+  });
+});
+
+describe('getCachedTradeMarket', () => {
+  it.each<[string, string, boolean]>([
+    ['text that is not JSON', '{', false],
+    ['no fetchedAt', '{"terminals":[],"prices":[]}', false],
+    ['an empty fetchedAt', '{"fetchedAt":"","terminals":[],"prices":[]}', false],
+    ['terminals not a list', '{"fetchedAt":"t","terminals":{},"prices":[]}', false],
+    ['no prices', '{"fetchedAt":"t","terminals":[]}', false],
+    ['a list', '[]', false],
+    ['no systems', '{"fetchedAt":"t","terminals":[],"prices":[]}', true],
+  ])('%s', (_case, stored, valid) => {
+    localStorage.setItem(tradeMarketKey, stored);
+    expect(getCachedTradeMarket()).toEqual(valid ? { fetchedAt: 't', systems: [], terminals: [], prices: [] } : null);
+  });
+});
+
+describe('getTerminalDistance', () => {
+  const hour = 3_600_000;
+  // Each test gets the module afresh: the queue and pending lookups are module state.
+  const load = async () => (await import('./tradeMarketClient')).getTerminalDistance;
+  const distanceAnswer = (distance: unknown) => Response.json({ status: 'ok', data: { distance } });
+  const pathOf = (origin: number, destination: number) =>
+    `/api/uex/terminals_distances?id_terminal_origin=${origin}&id_terminal_destination=${destination}`;
+  const storedDistances = () => JSON.parse(localStorage.getItem(terminalDistancesKey) ?? '{}');
+
+  // A fetch whose answers the test gives one by one.
+  function controlledFetch() {
+    const pending: { url: string; answer: (response: Response) => void }[] = [];
+    const fetch = vi.fn(
+      (url: string) => new Promise<Response>((resolve) => pending.push({ url, answer: resolve })),
+    );
+    vi.stubGlobal('fetch', fetch);
+    return { fetch, pending };
+  }
+
+  beforeEach(() => {
+    vi.resetModules();
+    vi.useFakeTimers({ now: Date.parse('2026-03-10T12:00:00Z') });
+  });
+  afterEach(() => vi.useRealTimers());
+
+  it('answers from the cache for 12 hours, then asks again and stores the new entry', async () => {
+    const getTerminalDistance = await load();
+    const fetch = vi.fn(async (_url: string) => distanceAnswer('31.5'));
+    vi.stubGlobal('fetch', fetch);
+    const stored = { distance: 12.25, fetchedAt: Date.now() - 12 * hour + 1 };
+    localStorage.setItem(terminalDistancesKey, JSON.stringify({ '10-17': stored }));
+    expect(await getTerminalDistance(10, 17)).toBe(12.25);
+    expect(fetch).not.toHaveBeenCalled();
+
+    vi.advanceTimersByTime(1);
+    expect(await getTerminalDistance(10, 17)).toBe(31.5);
+    expect(fetch.mock.calls.map(([url]) => url)).toEqual([pathOf(10, 17)]);
+    expect(storedDistances()).toEqual({ '10-17': { distance: 31.5, fetchedAt: Date.now() } });
+    // the other direction is a pair of its own
+    await getTerminalDistance(17, 10);
+    expect(fetch).toHaveBeenCalledTimes(2);
+  });
+
+  it('shares one request between callers of the same pair', async () => {
+    const getTerminalDistance = await load();
+    const { fetch, pending } = controlledFetch();
+    const first = getTerminalDistance(1, 2);
+    const second = getTerminalDistance(1, 2);
+    await vi.waitFor(() => expect(pending).toHaveLength(1));
+    pending[0].answer(distanceAnswer(4));
+    expect(await Promise.all([first, second])).toEqual([4, 4]);
+    expect(fetch).toHaveBeenCalledTimes(1);
+  });
+
+  it('tries three times, waiting 350 and 700 ms, and fails with the third failure', async () => {
+    const getTerminalDistance = await load();
+    const statuses = [500, 502, 503];
+    const fetch = vi.fn(async () => new Response('', { status: statuses[fetch.mock.calls.length - 1] }));
+    vi.stubGlobal('fetch', fetch);
+    const lookup = getTerminalDistance(3, 4);
+    const settled = lookup.catch((failure: Error) => failure.message);
+    await vi.advanceTimersByTimeAsync(1049);
+    expect(fetch).toHaveBeenCalledTimes(2);
+    await vi.advanceTimersByTimeAsync(1);
+    expect(await settled).toBe('UEX market data returned 503.');
+    expect(fetch).toHaveBeenCalledTimes(3);
+    expect(localStorage.getItem(terminalDistancesKey)).toBeNull();
+  });
+
+  it.each<[string, unknown]>([
+    ['-1', -1],
+    ['null', null],
+    ['missing', undefined],
+    ['not a number', 'far'],
+    ['blank text', ' '],
+  ])('fails at once on a distance that is %s, stores nothing and asks again next time', async (_case, distance) => {
+    const getTerminalDistance = await load();
+    const fetch = vi.fn(async () => distanceAnswer(distance));
+    vi.stubGlobal('fetch', fetch);
+    await expect(getTerminalDistance(5, 6)).rejects.toThrow('UEX returned an invalid route distance.');
+    expect(fetch).toHaveBeenCalledTimes(1);
+    expect(localStorage.getItem(terminalDistancesKey)).toBeNull();
+    await getTerminalDistance(5, 6).catch(() => undefined);
+    expect(fetch).toHaveBeenCalledTimes(2);
+  });
+
+  it('runs four lookups at once, a fifth when one ends, keeping entries stored meanwhile', async () => {
+    const getTerminalDistance = await load();
+    const { pending } = controlledFetch();
+    const lookups = [1, 2, 3, 4, 5].map((n) => getTerminalDistance(n, 100));
+    await vi.waitFor(() => expect(pending).toHaveLength(4));
+    // another tab or lookup stores an entry while these run
+    localStorage.setItem(terminalDistancesKey, JSON.stringify({ '9-9': { distance: 1, fetchedAt: 1 } }));
+    pending[1].answer(distanceAnswer(20));
+    await vi.waitFor(() => expect(pending).toHaveLength(5));
+    expect(pending[4].url).toBe(pathOf(5, 100));
+    pending.forEach(({ answer }, n) => n !== 1 && answer(distanceAnswer(n * 10)));
+    expect(await Promise.all(lookups)).toEqual([0, 20, 20, 30, 40]);
+    expect(Object.keys(storedDistances()).sort()).toEqual(['1-100', '2-100', '3-100', '4-100', '5-100', '9-9']);
+  });
+
+  it('a job keeps its slot through its retry waits', async () => {
+    const getTerminalDistance = await load();
+    const { pending } = controlledFetch();
+    const lookups = [1, 2, 3, 4, 5].map((n) => getTerminalDistance(n, 200).catch(() => 'failed'));
+    await vi.waitFor(() => expect(pending).toHaveLength(4));
+    pending[0].answer(new Response('', { status: 500 }));
+    await vi.advanceTimersByTimeAsync(349);
+    expect(pending).toHaveLength(4);
+    await vi.advanceTimersByTimeAsync(1);
+    // the retry of the first, not the fifth job
+    expect(pending.map((p) => p.url).slice(4)).toEqual([pathOf(1, 200)]);
+    pending.slice(1).forEach(({ answer }) => answer(distanceAnswer(1)));
+    await vi.waitFor(() => expect(pending).toHaveLength(6));
+    pending[5].answer(distanceAnswer(1));
+    expect(await Promise.all(lookups)).toEqual([1, 1, 1, 1, 1]);
+  });
+
+  it.each<[string, number, number]>([
+    ['a fraction', 1.5, 2],
+    ['NaN', Number.NaN, 2],
+    ['beyond safe integers', 2 ** 53, 2],
+    ['an unsafe destination', 2, Number.POSITIVE_INFINITY],
+  ])('an id that is %s sends nothing and stores nothing', async (_case, origin, destination) => {
+    const getTerminalDistance = await load();
+    const fetch = vi.fn(async () => distanceAnswer(1));
+    vi.stubGlobal('fetch', fetch);
+    await expect(getTerminalDistance(origin, destination)).rejects.toThrow();
+    await vi.advanceTimersByTimeAsync(2000);
+    expect(fetch).not.toHaveBeenCalled();
+    expect(localStorage.getItem(terminalDistancesKey)).toBeNull();
+  });
+});
