@@ -45,9 +45,10 @@ try {
     firstRow);
 
   const asked = [...new Set(fake.requests.filter((r) => r.status === 200).map((r) => r.url))].sort();
-  t.check('the three lists came from the trade-data host', JSON.stringify(asked) === JSON.stringify([
+  // the page's other hooks (the ship list) read the same host meanwhile
+  t.check('the three lists came from the trade-data host', [
     '/2.0/commodities_prices_all', '/2.0/star_systems', '/2.0/terminals/?type=commodity',
-  ]), JSON.stringify(fake.requests));
+  ].every((list) => asked.includes(list)), JSON.stringify(fake.requests));
   await program.screenshot(path.join(artifacts, 'market-desktop.png'));
 } catch (error) {
   t.check('the run finished', false, error.stack);

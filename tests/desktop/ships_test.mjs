@@ -30,13 +30,14 @@ try {
   const homeText = await waitFor(program, 'arguments[0](document.body.innerText)', (text) => text.includes('5 ships and vehicles'));
   t.check('home counts the ships from the fake', homeText.includes('5 ships and vehicles'), homeText.slice(0, 400));
   const lists = fake.requests.filter((r) => r.host === 'api.uexcorp.space').map((r) => `${r.status} ${r.url}`).sort();
-  t.check('the five lists were fetched through the bridge', JSON.stringify(lists) === JSON.stringify([
+  // the page's other hooks (the trade market) read the same host meanwhile
+  t.check('the five lists were fetched through the bridge', [
     '200 /2.0/terminals/?type=vehicle_buy',
     '200 /2.0/terminals/?type=vehicle_rent',
     '200 /2.0/vehicles/',
     '200 /2.0/vehicles_purchases_prices_all/',
     '200 /2.0/vehicles_rentals_prices_all/',
-  ]), JSON.stringify(lists));
+  ].every((list) => lists.includes(list)), JSON.stringify(lists));
 
   const carried = await program.exec(`const done = arguments[0];
     fetch('/ships/5.jpg').then((r) => done(r.status), (e) => done(String(e)));`);
