@@ -177,10 +177,17 @@ try {
   const refreshId = (layout.match(/<\((\d+), \{'label': <'Refresh now'>/) || [])[1];
   execFileSync('gdbus', ['call', '--session', '--dest', item, '--object-path', '/MenuBar', '--method',
     'com.canonical.dbusmenu.Event', refreshId, 'clicked', '<0>', '0'], { env });
-  fs.appendFileSync(gameLog, line(3, 'third event'));
-  // live batches are announced at most every 3 s: the wait allows for that
+  // live batches are announced at most every 3 s, and a batch inside that
+  // window is never announced later: a new line goes in every 4 s until one is
   let heard = [];
+  let written = 3;
+  let lastWrite = 0;
   await waitFor(60000, async () => {
+    if (Date.now() - lastWrite > 4000) {
+      fs.appendFileSync(gameLog, line(written, `event ${written}`));
+      written += 1;
+      lastWrite = Date.now();
+    }
     heard = await exec('arguments[0](window.__heard)');
     return ['tray-refresh', 'gameplay-updated'].every((name) => heard.some((h) => h.name === name));
   }, 100);
