@@ -4,6 +4,7 @@
 import { isRecord, readText } from '../frame/outsideData';
 import { fetchRemote } from '../frame/remote';
 import { serviceUrl } from '../frame/services';
+import { readStoredJson, storeJson } from '../frame/webStorage';
 import {
   parseOrganizationMembers,
   parseOrganizationPage,
@@ -55,29 +56,14 @@ function orgPath(sid: string): string {
   return '/en/orgs/' + encodeURIComponent(sid);
 }
 
-function readStorage(key: string): unknown {
-  try {
-    const text = localStorage.getItem(key);
-    return text === null ? null : JSON.parse(text);
-  } catch {
-    return null;
-  }
-}
 
-function writeStorage(key: string, value: unknown): void {
-  try {
-    localStorage.setItem(key, JSON.stringify(value));
-  } catch {
-    // full or unavailable storage: the caller's answer stands
-  }
-}
 
 function hasSidAndName(value: unknown): boolean {
   return isRecord(value) && readText(value.sid) !== '' && readText(value.name) !== '';
 }
 
 export function getCachedOrganizationSearch(): OrganizationSearchResult | null {
-  const stored = readStorage(searchCacheKey);
+  const stored = readStoredJson(searchCacheKey);
   if (!isRecord(stored)) return null;
   const { fetchedAt, page, organizations, hasMore } = stored;
   if (typeof fetchedAt !== 'string' || typeof page !== 'number' || !Array.isArray(organizations) || typeof hasMore !== 'boolean') {
@@ -93,7 +79,7 @@ function savedTime(entry: unknown): number {
 
 // The readable entries of the details cache; anything else counts as absent.
 function readDetails(): Map<string, DetailEntry> {
-  const stored = readStorage(detailsCacheKey);
+  const stored = readStoredJson(detailsCacheKey);
   const entries = new Map<string, DetailEntry>();
   if (!isRecord(stored)) return entries;
   for (const [sid, entry] of Object.entries(stored)) {
@@ -107,7 +93,7 @@ function saveDetail(sid: string, detail: OrganizationDetail): void {
   entries.set(sid, { savedAt: new Date().toISOString(), detail });
   // Sorted by time saved: an object's own key order puts all-digit SIDs first.
   const newest = [...entries].sort(([, a], [, b]) => savedTime(b) - savedTime(a)).slice(0, keptDetails);
-  writeStorage(detailsCacheKey, Object.fromEntries(newest));
+  storeJson(detailsCacheKey, Object.fromEntries(newest));
 }
 
 export async function loadOrganization(sid: string): Promise<OrganizationDetail> {
@@ -146,6 +132,6 @@ export async function searchOrganizations(filters: OrganizationFilters, page = 1
       }
     }
   }
-  if (page === 1) writeStorage(searchCacheKey, result);
+  if (page === 1) storeJson(searchCacheKey, result);
   return result;
 }

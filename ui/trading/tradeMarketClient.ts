@@ -13,6 +13,7 @@ import {
 } from '../frame/outsideData';
 import { fetchRemote } from '../frame/remote';
 import { serviceUrl } from '../frame/services';
+import { readStoredJson, storeJson } from '../frame/webStorage';
 
 export interface StarSystem {
   id: number;
@@ -171,22 +172,7 @@ export function buildTradeMarket(
   return { fetchedAt: now.toISOString(), systems, terminals, prices };
 }
 
-function writeStorage(key: string, value: unknown): void {
-  try {
-    localStorage.setItem(key, JSON.stringify(value));
-  } catch {
-    // full or unavailable storage: the fetched data is still used
-  }
-}
 
-function readStorage(key: string): unknown {
-  try {
-    const text = localStorage.getItem(key);
-    return text === null ? null : JSON.parse(text);
-  } catch {
-    return null;
-  }
-}
 
 // Fetches the three lists together, builds, stores and returns the snapshot;
 // the first failure fails it all and nothing is stored.
@@ -197,7 +183,7 @@ export async function fetchTradeMarket(): Promise<TradeMarketSnapshot> {
     fetchMarketList('/commodities_prices_all'),
   ]);
   const snapshot = buildTradeMarket(systems, terminals, prices);
-  writeStorage(tradeMarketKey, snapshot);
+  storeJson(tradeMarketKey, snapshot);
   return snapshot;
 }
 
@@ -210,7 +196,7 @@ export function parseStoredTradeMarket(value: unknown): TradeMarketSnapshot | nu
 }
 
 export function getCachedTradeMarket(): TradeMarketSnapshot | null {
-  return parseStoredTradeMarket(readStorage(tradeMarketKey));
+  return parseStoredTradeMarket(readStoredJson(tradeMarketKey));
 }
 
 // Distances between terminals (Gm), by "<originId>-<destinationId>".
@@ -230,7 +216,7 @@ const waitingJobs: (() => void)[] = [];
 let runningJobs = 0;
 
 function readDistances(): Record<string, unknown> {
-  const stored = readStorage(terminalDistancesKey);
+  const stored = readStoredJson(terminalDistancesKey);
   return isRecord(stored) ? stored : {};
 }
 
@@ -286,7 +272,7 @@ async function lookUpDistance(key: string, path: string): Promise<number> {
   // read again: other lookups may have stored entries meanwhile
   const distances = readDistances();
   distances[key] = { distance, fetchedAt: Date.now() } satisfies TerminalDistanceEntry;
-  writeStorage(terminalDistancesKey, distances);
+  storeJson(terminalDistancesKey, distances);
   return distance;
 }
 
