@@ -75,6 +75,15 @@ export function makeHome(prefix) {
   };
 }
 
+// Ends a test's run: the program stopped and gone (its single-instance lock
+// free), the fakes closed, the temporary home removed.
+export async function endRun(program, home, ...servers) {
+  await program?.stop();
+  await waitFor(30000, home.programGone);
+  for (const server of servers) server.close();
+  await home.remove();
+}
+
 const freePort = () => new Promise((resolve) => {
   const s = net.createServer().listen(0, '127.0.0.1', () => {
     const { port } = s.address();

@@ -4,7 +4,7 @@
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
-import { drive, httpsFake, makeHome, pageStartSites, sleep, tally, waitFor } from './harness.mjs';
+import { drive, endRun, httpsFake, makeHome, pageStartSites, sleep, tally, waitFor } from './harness.mjs';
 
 const [app, dbQuery, artifacts] = process.argv.slice(2);
 fs.mkdirSync(artifacts, { recursive: true });
@@ -80,9 +80,6 @@ try {
 } catch (error) {
   t.check('the run finished', false, error.stack);
 } finally {
-  await program?.stop();
-  await waitFor(30000, home.programGone);
-  fake.close();
-  await home.remove();
+  await endRun(program, home, fake);
 }
 t.finish();

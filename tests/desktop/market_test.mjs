@@ -5,7 +5,7 @@
 import fs from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { drive, httpsFake, makeHome, sleep, tally } from './harness.mjs';
+import { drive, endRun, httpsFake, makeHome, tally, waitFor } from './harness.mjs';
 
 const [app, artifacts] = process.argv.slice(2);
 fs.mkdirSync(artifacts, { recursive: true });
@@ -26,10 +26,7 @@ try {
     'const e = document.querySelector(arguments[0]); arguments[1](e ? e.textContent : null);', [selector]);
   const waitForText = async (selector, wanted) => {
     let seen = '';
-    for (let i = 0; i < 150 && !seen.includes(wanted); i++) {
-      seen = (await text(selector)) ?? '';
-      if (!seen.includes(wanted)) await sleep(200);
-    }
+    await waitFor(60000, async () => (seen = (await text(selector)) ?? '').includes(wanted));
     return seen;
   };
 
@@ -53,8 +50,6 @@ try {
 } catch (error) {
   t.check('the run finished', false, error.stack);
 } finally {
-  await program?.stop();
-  fake.close();
-  home.remove();
+  await endRun(program, home, fake);
 }
 t.finish();

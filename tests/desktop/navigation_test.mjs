@@ -6,7 +6,7 @@
 import fs from 'node:fs';
 import http from 'node:http';
 import path from 'node:path';
-import { drive, httpsFake, makeHome, sleep, tally } from './harness.mjs';
+import { drive, endRun, httpsFake, makeHome, sleep, tally } from './harness.mjs';
 
 const [app, artifacts] = process.argv.slice(2);
 fs.mkdirSync(artifacts, { recursive: true });
@@ -98,10 +98,6 @@ try {
 } catch (error) {
   check('the run finished', false, error.stack);
 } finally {
-  await program?.stop();
-  target.close();
-  frame.close();
-  plain.close();
-  await home.remove();
+  await endRun(program, home, target, frame, plain);
 }
 t.finish();

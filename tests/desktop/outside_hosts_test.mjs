@@ -3,7 +3,7 @@
 //   node outside_hosts_test.mjs <keldra binary>
 import fs from 'node:fs';
 import path from 'node:path';
-import { drive, httpsFake, makeHome, pageStartSites, tally, waitFor } from './harness.mjs';
+import { drive, endRun, httpsFake, makeHome, pageStartSites, tally } from './harness.mjs';
 
 const [app] = process.argv.slice(2);
 const t = tally();
@@ -49,9 +49,6 @@ try {
 } catch (error) {
   t.check('the run finished', false, error.stack);
 } finally {
-  await program?.stop();
-  await waitFor(30000, home.programGone);
-  fake.close();
-  await home.remove();
+  await endRun(program, home, fake);
 }
 t.finish();

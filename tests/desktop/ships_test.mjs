@@ -5,7 +5,7 @@
 //   node ships_test.mjs <keldra binary> <artifact folder>
 import fs from 'node:fs';
 import path from 'node:path';
-import { drive, httpsFake, makeHome, pageStartSites, sleep, tally } from './harness.mjs';
+import { drive, endRun, httpsFake, makeHome, pageStartSites, tally, waitFor } from './harness.mjs';
 
 const [app, artifacts] = process.argv.slice(2);
 fs.mkdirSync(artifacts, { recursive: true });
@@ -13,21 +13,18 @@ const t = tally();
 const home = makeHome('keldra-ships-');
 const fake = await httpsFake(['assets.uexcorp.space', ...pageStartSites], home.work);
 
-// Polls `script` (its result passed to arguments[0]) until `done` holds or 20 s pass.
-async function waitFor(program, script, done) {
+// The value of `script` (its result passed to arguments[0]) once `done` holds
+// it, or the last one read when the wait gives up.
+async function readWhen(program, script, done) {
   let value;
-  for (let i = 0; i < 100; i++) {
-    value = await program.exec(script);
-    if (done(value)) break;
-    await sleep(200);
-  }
+  await waitFor(60000, async () => done((value = await program.exec(script))));
   return value;
 }
 
 let program;
 try {
   program = await drive(app, fake.env(home.env));
-  const homeText = await waitFor(program, 'arguments[0](document.body.innerText)', (text) => text.includes('5 ships and vehicles'));
+  const homeText = await readWhen(program, 'arguments[0](document.body.innerText)', (text) => text.includes('5 ships and vehicles'));
   t.check('home counts the ships from the fake', homeText.includes('5 ships and vehicles'), homeText.slice(0, 400));
   const lists = fake.requests.filter((r) => r.host === 'api.uexcorp.space').map((r) => `${r.status} ${r.url}`).sort();
   // the page's other hooks (the trade market) read the same host meanwhile
@@ -45,7 +42,7 @@ try {
 
   await program.click(await program.element('xpath',
     "//button[contains(@class, 'category-card')][.//*[normalize-space() = 'Ships']]"));
-  const picture = await waitFor(program, `const img = [...document.querySelectorAll('.ship-card')]
+  const picture = await readWhen(program, `const img = [...document.querySelectorAll('.ship-card')]
       .find((c) => c.textContent.includes('Aurora MR'))?.querySelector('.ship-card__image img');
     arguments[0](img && img.complete ? { src: img.src.slice(0, 40), width: img.naturalWidth } : null);`,
   (value) => value?.width > 0 && value.src.startsWith('data:'));
@@ -58,8 +55,6 @@ try {
 } catch (error) {
   t.check('the run finished', false, error.stack);
 } finally {
-  await program?.stop();
-  fake.close();
-  home.remove();
+  await endRun(program, home, fake);
 }
 t.finish();

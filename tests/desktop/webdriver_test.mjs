@@ -5,7 +5,7 @@
 import { execFileSync, spawn } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
-import { drive, httpsFake, makeHome, pageStartSites, sleep, tally, waitFor } from './harness.mjs';
+import { drive, endRun, httpsFake, makeHome, pageStartSites, sleep, tally, waitFor } from './harness.mjs';
 
 const [app, artifacts, probe] = process.argv.slice(2);
 fs.mkdirSync(artifacts, { recursive: true });
@@ -227,11 +227,7 @@ try {
 } catch (error) {
   check('the run finished', false, error.stack);
 } finally {
-  await program?.stop();
   server.kill();
-  await waitFor(30000, home.programGone);
-  fake.close();
-  frameFake.close();
-  await home.remove();
+  await endRun(program, home, fake, frameFake);
 }
 t.finish();
