@@ -128,7 +128,21 @@ export async function drive(app, baseEnv) {
   await waitFor(60000, () => exec('arguments[0](!!window.__KELDRA_BRIDGE__)'), 100);
   return {
     wd, sid, exec, invoke, outside,
-    element: async (using, value) => Object.values(await wd('POST', `/session/${sid}/element`, { using, value }))[0],
+    // The page renders after the bridge is up: an element is waited for, not
+    // looked up once.
+    element: async (using, value, ms = 30000) => {
+      let last;
+      const found = await waitFor(ms, async () => {
+        try {
+          return Object.values(await wd('POST', `/session/${sid}/element`, { using, value }))[0];
+        } catch (error) {
+          last = error;
+          return false;
+        }
+      }, 100);
+      if (!found) throw last ?? new Error(`no element ${value}`);
+      return found;
+    },
     click: (id) => wd('POST', `/session/${sid}/element/${id}/click`, {}),
     screenshot: async (file) => fs.writeFileSync(file, Buffer.from(await wd('GET', `/session/${sid}/screenshot`), 'base64')),
     stop: async () => {

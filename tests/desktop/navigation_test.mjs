@@ -75,7 +75,7 @@ try {
   for (const [id, what] of [['blank', 'about:blank'], ['outside', 'an https address']]) {
     await waitFor('the frame document', async () => {
       await wd('POST', `/session/${sid}/frame`, { id: frameRef });
-      try { return !!(await program.element('css selector', `#${id}`)); } catch { return false; } finally {
+      try { return !!(await program.element('css selector', `#${id}`, 0)); } catch { return false; } finally {
         await wd('POST', `/session/${sid}/frame`, { id: null });
       }
     });
