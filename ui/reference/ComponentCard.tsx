@@ -8,7 +8,7 @@ interface ComponentCardProps {
   onOpen: (component: ShipComponent) => void;
 }
 
-export function componentPriceText(component: ShipComponent): string {
+function componentPriceText(component: ShipComponent): string {
   const cheapest = component.purchaseLocations[0];
   return cheapest ? `From ${formatShipPrice(cheapest.price)} aUEC` : 'Not sold in game';
 }

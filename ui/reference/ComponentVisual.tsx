@@ -12,7 +12,7 @@ const sectionGroups: Readonly<Record<string, ComponentGroup>> = {
   Propulsion: 'propulsion',
 };
 
-export function componentGroup(section: string): ComponentGroup {
+function componentGroup(section: string): ComponentGroup {
   return Object.hasOwn(sectionGroups, section) ? sectionGroups[section] : 'utility';
 }
 
@@ -27,7 +27,7 @@ const categoryIcons: readonly (readonly [words: readonly string[], icon: LucideI
   [['mining', 'salvage', 'scraper', 'tractor', 'fuel', 'docking'], Wrench],
 ];
 
-export function categoryIcon(category: string): LucideIcon {
+function categoryIcon(category: string): LucideIcon {
   const lower = category.toLowerCase();
   return categoryIcons.find(([words]) => words.some((word) => lower.includes(word)))?.[1] ?? Cpu;
 }

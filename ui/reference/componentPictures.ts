@@ -15,7 +15,7 @@ const previewPictureHosts: readonly (readonly [ServiceName, string])[] = [
 
 // The address the browser preview asks for: a known picture host's proxy path
 // with the address's path and query, else the address itself.
-export function previewPictureUrl(address: string): string {
+function previewPictureUrl(address: string): string {
   const url = new URL(address);
   const route = previewPictureHosts.find(([service]) => serviceHost(service) === url.hostname);
   return route ? route[1] + url.pathname + url.search : address;

@@ -63,9 +63,9 @@ export interface ComponentDetail {
 
 export const componentsSnapshotKey = 'keldra:components-snapshot:v2';
 export const componentDetailsKey = 'keldra:component-details:v1';
-export const componentDetailLifetimeMs = 604_800_000;
-export const componentDetailsKept = 20;
-export const noSize = '—';
+const componentDetailLifetimeMs = 604_800_000;
+const componentDetailsKept = 20;
+const noSize = '—';
 
 // The trade-data site's items page: the components view's Source link.
 export const componentsSourcePage = serviceUrl('tradeDataSite', '/items/home');
@@ -75,7 +75,7 @@ export const componentCategoryIds: readonly number[] = [
   19, 21, 22, 23, 82, 83, 86, 74, 25, 26, 29, 30, 31, 67, 110, 32, 33, 34, 35, 70, 79, 90,
 ];
 
-export const componentRequests = {
+const componentRequests = {
   categoryItems: (id: number) => `/items?id_category=${id}`,
   prices: '/items_prices_all',
   terminals: '/terminals?type=item',
@@ -241,7 +241,7 @@ const specificationRules: readonly (readonly [label: string, rule: Specification
   ['Power use', figure(' pwr/s', 'resource_network.usage.power.max')],
 ];
 
-export const specificationsShown = 12;
+const specificationsShown = 12;
 
 export function componentSpecifications(record: OutsideRecord): EquipmentDetail[] {
   const rows: EquipmentDetail[] = [];
@@ -306,7 +306,7 @@ function readDetailCache(): Record<string, CachedDetail> {
 const savedTime = (entry: unknown) => (isRecord(entry) ? Date.parse(readText(entry.savedAt)) : Number.NaN);
 
 // The cached detail saved under the uuid no more than 7 days before `now`.
-export function cachedComponentDetail(uuid: string, now = Date.now()): ComponentDetail | null {
+function cachedComponentDetail(uuid: string, now = Date.now()): ComponentDetail | null {
   const entry = readDetailCache()[uuid];
   const saved = savedTime(entry);
   if (!(now - saved <= componentDetailLifetimeMs)) return null;
@@ -315,7 +315,7 @@ export function cachedComponentDetail(uuid: string, now = Date.now()): Component
 }
 
 // Saves the detail under the uuid and keeps the 20 newest entries.
-export function saveComponentDetail(uuid: string, detail: ComponentDetail, now = new Date()): void {
+function saveComponentDetail(uuid: string, detail: ComponentDetail, now = new Date()): void {
   const cache = { ...readDetailCache(), [uuid]: { savedAt: now.toISOString(), detail } };
   const newestFirst = Object.entries(cache)
     .map(([key, entry]) => [key, entry, savedTime(entry)] as const)
