@@ -73,18 +73,18 @@ describe('ComponentsView', () => {
     expect(heading()).toBe('5 of 5 components');
   });
 
-  it.each<[string, Partial<ShipComponent>, string, string, string[]]>([
-    ['a cannon', { section: 'Vehicle Weapons', category: 'Cannon' }, 'weapons', 'lucide-crosshair', ['Size 1', '1 shops']],
-    ['a cooler', { section: 'Systems', category: 'Cooler' }, 'systems', 'lucide-fan', ['Size 1', '1 shops']],
-    ['a jump module', { section: 'Propulsion', category: 'Jump Modules' }, 'propulsion', 'lucide-rocket', ['Size 1', '1 shops']],
-    ['something else', { section: 'Cargo', category: 'Storage' }, 'utility', 'lucide-cpu', ['Size 1', '1 shops']],
-  ])('draws the card of %s', (_name, fields, group, icon, stats) => {
+  it.each<[string, Partial<ShipComponent>, string, string]>([
+    ['a cannon', { section: 'Vehicle Weapons', category: 'Cannon' }, 'weapons', 'lucide-crosshair'],
+    ['a cooler', { section: 'Systems', category: 'Cooler' }, 'systems', 'lucide-fan'],
+    ['a jump module', { section: 'Propulsion', category: 'Jump Modules' }, 'propulsion', 'lucide-rocket'],
+    ['something else', { section: 'Cargo', category: 'Storage' }, 'utility', 'lucide-cpu'],
+  ])('draws the card of %s', (_name, fields, group, icon) => {
     const component = testComponent({ ...fields, purchaseLocations: [{ terminal: 'T', location: 'L', price: 12500 }] });
     render(<ComponentsView snapshot={snapshotOf([component])} isLoading={false} />);
     const visual = document.querySelector('.component-card__visual')!;
     expect(visual.className).toBe(`component-card__visual component-card__visual--${group}`);
     expect(visual.querySelector('svg')?.classList.contains(icon)).toBe(true);
-    expect([...document.querySelectorAll('.component-card__stats > span')].map((s) => s.textContent)).toEqual(stats);
+    expect([...document.querySelectorAll('.component-card__stats > span')].map((s) => s.textContent)).toEqual(['Size 1', '1 shops']);
     expect(document.querySelector('.ship-card__price')?.textContent).toBe('From 12,500 aUEC');
   });
 
