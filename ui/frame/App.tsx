@@ -19,7 +19,9 @@ import { LiveSessionsView } from '../live-sessions/LiveSessionsView';
 import { useGameplayStatus } from '../live-sessions/useGameplayStatus';
 import { useAnnouncements, usePatchNotes } from '../news/useForumFeeds';
 import { useServiceStatus } from '../news/useServiceStatus';
+import { ComponentsView } from '../reference/ComponentsView';
 import { ShipsView } from '../reference/ShipsView';
+import { useComponents } from '../reference/useComponents';
 import { useShips } from '../reference/useShips';
 import { distinctCommodityCount } from '../trading/marketRows';
 import { MarketView } from '../trading/MarketView';
@@ -65,7 +67,7 @@ export function App() {
   const patchNotes = usePatchNotes(settings.contentRefreshMinutes);
   const news: FeedState = absentSnapshot;
   const ships = useShips();
-  const components: FeedState = absentSnapshot;
+  const components = useComponents();
   const tradeMarket = useTradeMarket();
   const gameplay = useGameplayStatus();
 
@@ -101,7 +103,7 @@ export function App() {
         newsCount={0}
         patchNotesCount={0}
         shipCount={ships.snapshot?.ships.length ?? 0}
-        componentCount={0}
+        componentCount={components.snapshot?.components.length ?? 0}
         tradeRouteCount={marketPrices?.length ?? 0}
         marketCommodityCount={marketCommodityCount}
         sessionCount={gameplay.status?.indexedSessions ?? 0}
@@ -133,6 +135,7 @@ export function App() {
     content = (
       <FeedFrame feed={view} state={feedStates[view]}>
         {view === 'ships' && <ShipsView snapshot={ships.snapshot} isLoading={ships.isLoading} />}
+        {view === 'components' && <ComponentsView snapshot={components.snapshot} isLoading={components.isLoading} />}
       </FeedFrame>
     );
   }

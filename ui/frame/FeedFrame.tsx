@@ -5,6 +5,7 @@ import { OutsideLink } from './OutsideLink';
 import { serviceUrl } from './services';
 import type { SnapshotState } from './snapshotState';
 import type { FeedViewId } from './viewIds';
+import { componentsSourcePage } from '../reference/componentsClient';
 import { shipsSourcePage } from '../reference/shipsClient';
 
 interface FeedText {
@@ -40,7 +41,7 @@ export const feedTexts: Readonly<Record<FeedViewId, FeedText>> = {
     loadingLine: 'Combining ship specifications with purchase and rental data.',
   },
   components: {
-    source: serviceUrl('tradeDataSite', '/items/home'),
+    source: componentsSourcePage,
     label: 'UEX + Star Citizen Wiki',
     loadingTitle: 'Loading component database',
     loadingLine: 'Combining component specifications with in-game shop prices.',

@@ -1,5 +1,5 @@
 import { useId } from 'react';
-import { SlidersHorizontal } from 'lucide-react';
+import { Search, SlidersHorizontal } from 'lucide-react';
 
 export interface FilterOption {
   value: string;
@@ -41,5 +41,29 @@ export function ResetFiltersButton({ onClick }: { onClick: () => void }) {
       <SlidersHorizontal size={16} aria-hidden />
       Reset
     </button>
+  );
+}
+
+interface SearchFieldProps {
+  // Also the field's accessible name.
+  placeholder: string;
+  value: string;
+  onChange: (value: string) => void;
+  className?: string;
+}
+
+// The filter panel's search field: a magnifier before the text.
+export function SearchField({ placeholder, value, onChange, className = 'ship-search' }: SearchFieldProps) {
+  return (
+    <label className={className}>
+      <Search size={17} aria-hidden />
+      <input
+        type="search"
+        value={value}
+        placeholder={placeholder}
+        aria-label={placeholder}
+        onChange={(event) => onChange(event.target.value)}
+      />
+    </label>
   );
 }

@@ -119,15 +119,21 @@ export function shopLocationsByOwner(
   terminals: ReadonlyMap<number, OutsideRecord>,
 ): Map<number, ShopLocation[]> {
   const byOwner = new Map<number, ShopLocation[]>();
+  // Price lists run to tens of thousands of rows over a few hundred shops:
+  // each shop's names are worked out once.
+  const terminalNames = new Map<string, string>();
+  const locations = new Map<number, string>();
   for (const row of rows) {
     const price = readNumber(row[priceField]);
     if (price === 0) continue;
     const owner = readNumber(row[ownerField]);
-    const shop: ShopLocation = {
-      terminal: normalizeLocationName(readText(row.terminal_name)),
-      location: terminalLocation(terminals.get(readNumber(row.id_terminal))),
-      price,
-    };
+    const rawName = readText(row.terminal_name);
+    let terminal = terminalNames.get(rawName);
+    if (terminal === undefined) terminalNames.set(rawName, (terminal = normalizeLocationName(rawName)));
+    const terminalId = readNumber(row.id_terminal);
+    let location = locations.get(terminalId);
+    if (location === undefined) locations.set(terminalId, (location = terminalLocation(terminals.get(terminalId))));
+    const shop: ShopLocation = { terminal, location, price };
     const list = byOwner.get(owner);
     if (list) list.push(shop);
     else byOwner.set(owner, [shop]);

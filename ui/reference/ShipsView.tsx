@@ -1,6 +1,6 @@
 import { useMemo, useState } from 'react';
-import { ArrowDown, Rocket, Search } from 'lucide-react';
-import { FilterSelect, ResetFiltersButton, type FilterOption } from '../frame/FilterControls';
+import { ArrowDown, Rocket } from 'lucide-react';
+import { FilterSelect, ResetFiltersButton, SearchField, type FilterOption } from '../frame/FilterControls';
 import { occurrenceKeys } from '../frame/outsideData';
 import { usePersistedState, useResetOnChange } from '../frame/persistedState';
 import { ShipCard } from './ShipCard';
@@ -86,16 +86,7 @@ export function ShipsView({ snapshot, isLoading }: ShipsViewProps) {
       </div>
 
       <div className="ship-filters" role="group" aria-label="Ship filters">
-        <label className="ship-search">
-          <Search size={17} aria-hidden />
-          <input
-            type="search"
-            value={search}
-            placeholder="Search ships"
-            aria-label="Search ships"
-            onChange={(event) => setSearch(event.target.value)}
-          />
-        </label>
+        <SearchField placeholder="Search ships" value={search} onChange={setSearch} />
         <FilterSelect caption="Manufacturer" value={manufacturer} options={manufacturers} onChange={setManufacturer} />
         <FilterSelect caption="Role" value={role} options={roles} onChange={setRole} />
         <FilterSelect caption="Type" value={kind} options={kindOptions} onChange={setKind} />

@@ -29,12 +29,14 @@ const sortRules: Readonly<Record<ShipSort, (a: Ship, b: Ship) => number>> = {
   manufacturer: (a, b) => compareNames(a.manufacturer, b.manufacturer) || byName(a, b),
   cargo: (a, b) => b.cargoCapacity - a.cargoCapacity || byName(a, b),
   crew: (a, b) => b.crewMax - a.crewMax || byName(a, b),
-  // Vehicles not sold in game last (Infinity - Infinity is NaN, hence the test).
-  price: (a, b) => {
-    const [pa, pb] = [cheapest(a), cheapest(b)];
-    return (pa === pb ? 0 : pa < pb ? -1 : 1) || byName(a, b);
-  },
+  price: (a, b) => comparePrices(cheapest(a), cheapest(b)) || byName(a, b),
 };
+
+// Cheapest first; a missing price is Infinity and goes last (Infinity -
+// Infinity is NaN, hence no subtraction).
+export function comparePrices(a: number, b: number): number {
+  return a === b ? 0 : a < b ? -1 : 1;
+}
 
 function searchText(ship: Ship): string {
   return [ship.name, ship.fullName, ship.manufacturer, ship.roles.join(' ')].join(' ').toLowerCase();
@@ -59,7 +61,7 @@ export function matchingShips(ships: readonly Ship[], filters: ShipFilters): Shi
 }
 
 // Distinct texts in plain code-point order (not the locale's).
-function codePointSorted(texts: Iterable<string>): string[] {
+export function codePointSorted(texts: Iterable<string>): string[] {
   return [...new Set(texts)].sort((a, b) => (a < b ? -1 : a > b ? 1 : 0));
 }
 
