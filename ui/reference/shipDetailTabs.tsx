@@ -19,6 +19,7 @@ import {
 } from 'lucide-react';
 import type { ShopLocation } from '../frame/outsideData';
 import { occurrenceKeys } from '../frame/outsideData';
+import { SpecTile } from '../frame/SpecTile';
 import type { ShipDetail, ShipEquipment, ShipThruster, ShipTurret } from './shipDetailsClient';
 import { crewText, formatShipNumber, formatShipPrice, specValue } from './shipFilters';
 import type { Ship } from './shipsClient';
@@ -54,12 +55,8 @@ type Tile = readonly [icon: LucideIcon, label: string, value: string];
 function Tiles({ tiles }: { tiles: readonly Tile[] }) {
   return (
     <div className="ship-spec-grid">
-      {tiles.map(([Icon, label, value]) => (
-        <div className="ship-spec" key={label}>
-          <Icon size={18} aria-hidden />
-          <span>{label}</span>
-          <strong>{value}</strong>
-        </div>
+      {tiles.map(([icon, label, value]) => (
+        <SpecTile key={label} icon={icon} label={label} value={value} />
       ))}
     </div>
   );
