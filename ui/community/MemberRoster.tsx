@@ -7,7 +7,7 @@ import { occurrenceKeys } from '../frame/outsideData';
 import { OutsideLink } from '../frame/OutsideLink';
 import { safeOutsideUrl } from '../frame/services';
 import type { OrganizationMember } from './organizationParsers';
-import { rankOptions, shownMembers, type MemberFilters } from './organizationRows';
+import { filterRoster, orderedRoster, rankOptions, type MemberFilters } from './organizationRows';
 
 const affiliationOptions: readonly FilterOption[] = [
   { value: 'all', label: 'All affiliations' },
@@ -67,7 +67,8 @@ function MemberCard({ member }: { member: OrganizationMember }) {
 }
 
 export function MemberRoster({ members, reportedCount, hasMore, isLoading, error, filters, onFilters, onLoadMore }: MemberRosterProps) {
-  const shown = useMemo(() => shownMembers(members, filters), [members, filters]);
+  const roster = useMemo(() => orderedRoster(members, filters.sort), [members, filters.sort]);
+  const shown = useMemo(() => filterRoster(roster, filters), [roster, filters]);
   const ranks = useMemo(
     () => [{ value: 'all', label: 'All public ranks' }, ...rankOptions(members).map((rank) => ({ value: rank, label: rank }))],
     [members],

@@ -97,19 +97,36 @@ const memberSorts: Readonly<Record<MemberSort, (a: OrganizationMember, b: Organi
   affiliation: (a, b) => compareTexts(a.affiliation, b.affiliation) || compareTexts(a.handle, b.handle),
 };
 
-// The loaded members the roster shows: the search over handle, rank and
-// roles, the exact affiliation and rank, in the chosen order.
-export function shownMembers(members: readonly OrganizationMember[], filters: MemberFilters): OrganizationMember[] {
+// The loaded members in the chosen order, each with its search text, made
+// once per page or sort so a keystroke only filters.
+export interface RosterEntry {
+  member: OrganizationMember;
+  text: string;
+}
+
+export function orderedRoster(members: readonly OrganizationMember[], sort: string): RosterEntry[] {
+  const order = memberSorts[sort as MemberSort] ?? memberSorts.handle;
+  return [...members]
+    .sort(order)
+    .map((member) => ({ member, text: `${member.handle} ${member.rank} ${member.roles.join(' ')}`.toLowerCase() }));
+}
+
+// The members that pass the search over handle, rank and roles and the exact
+// affiliation and rank filters, in the roster's order.
+export function filterRoster(roster: readonly RosterEntry[], filters: MemberFilters): OrganizationMember[] {
   const search = filters.search.trim().toLowerCase();
-  const order = memberSorts[filters.sort as MemberSort] ?? memberSorts.handle;
-  return members
-    .filter(
-      (member) =>
-        (!search || `${member.handle} ${member.rank} ${member.roles.join(' ')}`.toLowerCase().includes(search)) &&
-        (filters.affiliation === 'all' || member.affiliation === filters.affiliation) &&
-        (filters.rank === 'all' || member.rank === filters.rank),
-    )
-    .sort(order);
+  const shown: OrganizationMember[] = [];
+  for (const { member, text } of roster) {
+    if (search && !text.includes(search)) continue;
+    if (filters.affiliation !== 'all' && member.affiliation !== filters.affiliation) continue;
+    if (filters.rank !== 'all' && member.rank !== filters.rank) continue;
+    shown.push(member);
+  }
+  return shown;
+}
+
+export function shownMembers(members: readonly OrganizationMember[], filters: MemberFilters): OrganizationMember[] {
+  return filterRoster(orderedRoster(members, filters.sort), filters);
 }
 
 // A later member page merged by handle, compared without regard to case.
