@@ -178,7 +178,8 @@ function ThrusterTable({ thrusters }: { thrusters: readonly ShipThruster[] }) {
   );
 }
 
-function PriceTable({ shops, priceTitle, empty }: { shops: readonly ShopLocation[]; priceTitle: string; empty: string }) {
+// The dealers of a ship or component with their prices, cheapest first.
+export function PriceTable({ shops, priceTitle, empty }: { shops: readonly ShopLocation[]; priceTitle: string; empty: string }) {
   if (shops.length === 0) return <Empty text={empty} />;
   const keys = occurrenceKeys(shops.map((shop) => shop.terminal));
   return (
