@@ -15,6 +15,7 @@ import { useUpdater } from './useUpdater';
 import { useOpenViewsAtTop } from './viewFocus';
 import { isFeedView, resolveViewId, type ViewId } from './viewIds';
 import { MyRsiView } from '../community/MyRsiView';
+import { OrganizationsView } from '../community/OrganizationsView';
 import { LiveSessionsView } from '../live-sessions/LiveSessionsView';
 import { useGameplayStatus } from '../live-sessions/useGameplayStatus';
 import { useAnnouncements, usePatchNotes } from '../news/useForumFeeds';
@@ -121,6 +122,8 @@ export function App() {
     content = <LiveSessionsView overview={gameplay.status} />;
   } else if (view === 'my-rsi') {
     content = <MyRsiView />;
+  } else if (view === 'organizations') {
+    content = <OrganizationsView />;
   } else if (view === 'market') {
     content = (
       <MarketView

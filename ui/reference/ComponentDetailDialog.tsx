@@ -1,12 +1,13 @@
-import { useEffect, useState, type ReactNode } from 'react';
-import { Box, Cpu, ExternalLink, Gauge, RefreshCw, Ruler, Shield, Wrench, type LucideIcon } from 'lucide-react';
+import { useEffect, useState } from 'react';
+import { Box, Cpu, ExternalLink, Gauge, RefreshCw, Ruler, Shield, Wrench } from 'lucide-react';
 import { DialogFrame, detailDialogClasses } from '../frame/DialogFrame';
 import { failureText } from '../frame/failures';
 import { OutsideLink } from '../frame/OutsideLink';
-import { occurrenceKeys } from '../frame/outsideData';
+import { SpecTile } from '../frame/SpecTile';
 import { fetchComponentDetail, type ComponentDetail, type ShipComponent } from './componentsClient';
 import { ComponentVisual } from './ComponentVisual';
-import { formatShipNumber, formatShipPrice } from './shipFilters';
+import { PriceTable } from './shipDetailTabs';
+import { formatShipNumber } from './shipFilters';
 
 const dialogClasses = { ...detailDialogClasses, dialog: 'ship-dialog component-dialog' };
 
@@ -21,16 +22,6 @@ interface DetailState {
   of: ShipComponent | null;
   detail: ComponentDetail | null;
   error: string | null;
-}
-
-function SpecTile({ icon: Icon, label, value }: { icon: LucideIcon; label: string; value: ReactNode }) {
-  return (
-    <div className="ship-spec">
-      <Icon size={18} aria-hidden />
-      <span>{label}</span>
-      <strong>{value}</strong>
-    </div>
-  );
 }
 
 function repairableText(repairable: boolean | null | undefined): string {
@@ -67,7 +58,6 @@ export function ComponentDetailDialog({ component, onClose }: ComponentDetailDia
   const loading = detail === null && error === null;
   const loadingText = 'Loading';
   const shops = component.purchaseLocations;
-  const shopKeys = occurrenceKeys(shops.map((shop) => shop.terminal));
 
   return (
     <DialogFrame
@@ -122,28 +112,7 @@ export function ComponentDetailDialog({ component, onClose }: ComponentDetailDia
 
         <section className="ship-detail-section">
           <h3>Buy in game</h3>
-          {shops.length === 0 ? (
-            <p className="ship-empty-price">This component is not currently listed for in-game purchase.</p>
-          ) : (
-            <table className="ship-price-table">
-              <thead>
-                <tr>
-                  <th>Dealer</th>
-                  <th>Location</th>
-                  <th>Price</th>
-                </tr>
-              </thead>
-              <tbody>
-                {shops.map((shop, index) => (
-                  <tr key={shopKeys[index]}>
-                    <td>{shop.terminal}</td>
-                    <td>{shop.location}</td>
-                    <td>{`${formatShipPrice(shop.price)} aUEC`}</td>
-                  </tr>
-                ))}
-              </tbody>
-            </table>
-          )}
+          <PriceTable shops={shops} priceTitle="Price" empty="This component is not currently listed for in-game purchase." />
         </section>
       </div>
 

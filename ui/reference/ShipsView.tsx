@@ -4,6 +4,7 @@ import { FilterSelect, ResetFiltersButton, SearchField, type FilterOption } from
 import { occurrenceKeys } from '../frame/outsideData';
 import { usePersistedState, useResetOnChange } from '../frame/persistedState';
 import { ShipCard } from './ShipCard';
+import { ShipDetailDialog } from './ShipDetailDialog';
 import { manufacturerOptions, matchingShips, roleOptions } from './shipFilters';
 import type { Ship, ShipSnapshot } from './shipsClient';
 
@@ -53,7 +54,7 @@ export function ShipsView({ snapshot, isLoading }: ShipsViewProps) {
   const [visibleCount, setVisibleCount] = usePersistedState('ships.visible-count', shipsPageSize);
   // The detail dialog shows the chosen record itself, so a refresh of the list
   // leaves it on the vehicle it was opened with.
-  const [, chooseShip] = useState<Ship | null>(null);
+  const [chosen, chooseShip] = useState<Ship | null>(null);
   useResetOnChange(() => setVisibleCount(shipsPageSize), [search, manufacturer, role, kind, availability, sort]);
 
   const ships = snapshot?.ships ?? noShips;
@@ -119,6 +120,8 @@ export function ShipsView({ snapshot, isLoading }: ShipsViewProps) {
           </div>
         </div>
       )}
+
+      {chosen && <ShipDetailDialog ship={chosen} onClose={() => chooseShip(null)} />}
     </div>
   );
 }

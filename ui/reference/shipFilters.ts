@@ -105,3 +105,17 @@ export function priceText(ship: Ship): string {
   if (rental) return `Rent from ${formatShipPrice(rental.price)} aUEC`;
   return 'Not sold in game';
 }
+
+const specFormats = new Map<boolean, Intl.NumberFormat>();
+
+// A figure of the detail dialog: "Not listed" for 0 or none, else the number
+// in the user's locale (whole: no fraction digits, else at most 2) and its unit.
+export function specValue(value: number | null | undefined, unit = '', whole = false): string {
+  if (typeof value !== 'number' || !Number.isFinite(value) || value === 0) return 'Not listed';
+  let format = specFormats.get(whole);
+  if (!format) {
+    format = new Intl.NumberFormat(undefined, { maximumFractionDigits: whole ? 0 : 2 });
+    specFormats.set(whole, format);
+  }
+  return unit ? `${format.format(value)} ${unit}` : format.format(value);
+}

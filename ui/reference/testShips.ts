@@ -28,3 +28,28 @@ export function testShip(fields: Partial<Ship>): Ship {
     ...fields,
   };
 }
+
+// The Aurora MR of the fixtures: the UEX vehicle the wiki fixture describes.
+export const auroraUuid = 'bd8a6e3a-0f5a-4a46-9b63-2b1b4f0a2d11';
+
+export function testAurora(fields: Partial<Ship> = {}): Ship {
+  return testShip({
+    id: 5,
+    uuid: auroraUuid,
+    slug: 'aurora-mr',
+    name: 'Aurora MR',
+    manufacturer: 'Roberts Space Industries',
+    roles: ['Starter', 'Cargo'],
+    cargoCapacity: 3,
+    crewMin: 1,
+    crewMax: 1,
+    mass: 25100,
+    length: 18,
+    width: 10.2,
+    height: 4,
+    padType: 'XS',
+    pledgeUrl: 'https://robertsspaceindustries.com/pledge/ships/aurora/Aurora-MR',
+    gameVersion: '4.2',
+    ...fields,
+  });
+}
