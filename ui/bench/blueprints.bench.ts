@@ -3,11 +3,12 @@
 // and the stored list's write and read. Run by hand:
 // `npx vitest bench --run bench/blueprints` in ui/; prints one JSON object of
 // its own figures (ms, median and 95th percentile, stored size) at the end.
-import { afterAll, bench, describe } from 'vitest';
+import { bench, describe } from 'vitest';
 import { storeJson } from '../frame/webStorage';
 import { matchingBlueprints, type BlueprintFilters } from '../reference/blueprintFilters';
 import { blueprintListKey, loadBlueprintList, type BlueprintList } from '../reference/blueprintsClient';
 import { blueprintRecord } from '../reference/testBlueprints';
+import { benchFigures } from './figures';
 
 const count = 2_000;
 const materials = ['Laranite', 'Taranite', 'Agricium', 'Hadanite', 'Quantainium', 'Titanium', 'Copper', 'Iron'];
@@ -39,36 +40,10 @@ const list: BlueprintList = {
 };
 const stored = JSON.stringify(list);
 
-const samples = new Map<string, number[]>();
-function timed(name: string, run: () => unknown): () => void {
-  const runs: number[] = [];
-  samples.set(name, runs);
-  return () => {
-    const started = performance.now();
-    run();
-    runs.push(performance.now() - started);
-  };
-}
-
-function quantile(sorted: readonly number[], q: number): number {
-  return sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
-}
-
-afterAll(() => {
-  const figures: Record<string, unknown> = {
-    blueprints: count,
-    storedChars: stored.length,
-    storedBytes: new TextEncoder().encode(stored).length,
-  };
-  for (const [name, runs] of samples) {
-    const sorted = [...runs].sort((a, b) => a - b);
-    figures[name] = {
-      runs: sorted.length,
-      medianMs: Number(quantile(sorted, 0.5)?.toFixed(2)),
-      p95Ms: Number(quantile(sorted, 0.95)?.toFixed(2)),
-    };
-  }
-  console.log(JSON.stringify(figures));
+const { timed } = benchFigures({
+  blueprints: count,
+  storedChars: stored.length,
+  storedBytes: new TextEncoder().encode(stored).length,
 });
 
 const owned = new Set(list.blueprints.filter((_, i) => i % 5 === 0).map((b) => b.uuid));
