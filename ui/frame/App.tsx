@@ -20,6 +20,7 @@ import { LiveSessionsView } from '../live-sessions/LiveSessionsView';
 import { useGameplayStatus } from '../live-sessions/useGameplayStatus';
 import { useAnnouncements, usePatchNotes } from '../news/useForumFeeds';
 import { useServiceStatus } from '../news/useServiceStatus';
+import { BlueprintsView } from '../reference/BlueprintsView';
 import { ComponentsView } from '../reference/ComponentsView';
 import { ShipsView } from '../reference/ShipsView';
 import { useComponents } from '../reference/useComponents';
@@ -120,6 +121,8 @@ export function App() {
     );
   } else if (view === 'gameplay') {
     content = <LiveSessionsView overview={gameplay.status} />;
+  } else if (view === 'blueprints') {
+    content = <BlueprintsView />;
   } else if (view === 'my-rsi') {
     content = <MyRsiView />;
   } else if (view === 'organizations') {

@@ -36,13 +36,16 @@ interface CancellableClick {
 }
 
 // Click handler of every outside link (an anchor with target "_blank" and rel
-// "noreferrer"). In the browser preview the anchor opens its own new tab.
-export function handleExternalLinkClick(event: CancellableClick, url: string): void {
+// "noreferrer"). In the browser preview the anchor opens its own new tab. A
+// failure to open goes to the console, or to `onFailure` for a view that
+// shows its own text.
+export function handleExternalLinkClick(event: CancellableClick, url: string, onFailure?: (error: unknown) => void): void {
   if (!isDesktopApp()) return;
   // A prevented click is also the sign for the program's own link interception
   // to leave it alone, so each click opens the browser once.
   event.preventDefault();
   openInBrowser(url).catch((error: unknown) => {
-    console.error('Could not open the link in the default browser.', error);
+    if (onFailure) onFailure(error);
+    else console.error('Could not open the link in the default browser.', error);
   });
 }

@@ -54,6 +54,26 @@ TEST_F(HttpClientTest, AnswersStatusHeadersAndBodyOfExactlyTheNormalisedAddress)
   EXPECT_EQ(requests[0].header("user-agent"), "");  // none unless configured
 }
 
+// The wiki client words each query its own way; the server must see each one
+// byte for byte, never decoded or encoded again.
+TEST_F(HttpClientTest, QueriesAreSentAsTheyAreWritten) {
+  server.route("/api/blueprints", {200, {}, "{}", false});
+  server.route("/api/game-versions", {200, {}, "{}", false});
+  server.route("/api/blueprints/0a1b2c3d-0000-4000-8000-00000000abcd", {200, {}, "{}", false});
+  const std::string targets[] = {
+      "/api/blueprints?page%5Bsize%5D=200&page%5Bnumber%5D=2&version=4.2+PTU%2B1",
+      "/api/game-versions?page[size]=200",
+      "/api/blueprints/0a1b2c3d-0000-4000-8000-00000000abcd?version=4.2%20PTU%2B1",
+  };
+  for (const std::string& target : targets) {
+    server.clear_requests();
+    Result<HttpResponse> r = http_get(server.url(target), admit_test, options());
+    ASSERT_TRUE(r.ok()) << target << ": " << r.error();
+    EXPECT_EQ(r->head.url, server.url(target));
+    EXPECT_EQ(server.targets(), std::vector<std::string>{target});
+  }
+}
+
 TEST_F(HttpClientTest, StatusesAndContentCodings) {
   const std::string text(2000, 'z');
   server.route("/missing", {404, {}, "nope", false});
