@@ -157,7 +157,7 @@ export function affordableUnits(funds: number | null, buyPrice: number, autoload
 export function splitIntoBoxes(scu: number, sizes: readonly number[]): BoxCount[] {
   const manifest: BoxCount[] = [];
   let remaining = scu;
-  for (const size of [...sizes].sort((a, b) => b - a)) {
+  for (const size of isAscending(sizes) ? sizes.toReversed() : sizes.toSorted((a, b) => b - a)) {
     const count = Math.floor(remaining / size);
     if (count > 0) {
       manifest.push({ size, count });
@@ -165,6 +165,11 @@ export function splitIntoBoxes(scu: number, sizes: readonly number[]): BoxCount[
     }
   }
   return manifest;
+}
+
+function isAscending(sizes: readonly number[]): boolean {
+  for (let i = 1; i < sizes.length; i++) if (!(sizes[i - 1] <= sizes[i])) return false;
+  return true;
 }
 
 export function autoloadSeconds(manifest: readonly BoxCount[]): number {
@@ -221,6 +226,8 @@ function routeOrder(sort: string): RouteOrder {
 interface MarketSide {
   row: CommodityPrice;
   terminal: MarketTerminal;
+  // ms of `updatedAt`, parsed once
+  time: number;
 }
 
 // Every profitable route of whole shared boxes, sorted by `sort` (any other
@@ -242,16 +249,17 @@ export function findTradeRoutes(snapshot: TradeMarketSnapshot, criteria: TradeRo
       row.supply > 0 &&
       terminalMatchesFilter(terminal, criteria.originSystemId, criteria.originTerminalId, autoloadOnly, cargoAccessMode)
     ) {
-      buys.push({ row, terminal });
+      buys.push({ row, terminal, time: Date.parse(row.updatedAt) });
     }
     if (
       row.sellPrice > 0 &&
       row.demand > 0 &&
       terminalMatchesFilter(terminal, criteria.destinationSystemId, criteria.destinationTerminalId, autoloadOnly, cargoAccessMode)
     ) {
+      const side = { row, terminal, time: Date.parse(row.updatedAt) };
       const group = sells.get(row.commodityId);
-      if (group) group.push({ row, terminal });
-      else sells.set(row.commodityId, [{ row, terminal }]);
+      if (group) group.push(side);
+      else sells.set(row.commodityId, [side]);
     }
   }
 
@@ -265,10 +273,15 @@ export function findTradeRoutes(snapshot: TradeMarketSnapshot, criteria: TradeRo
       if (sell.terminal === buy.terminal) continue;
       const { sellPrice, demand, containerSizes: destinationSizes } = sell.row;
       if (!(sellPrice > buyPrice)) continue;
-      const compatible = originSizes.filter((size) => destinationSizes.includes(size));
+      const compatible: number[] = [];
+      let smallest = Number.POSITIVE_INFINITY;
+      for (const size of originSizes) {
+        if (!destinationSizes.includes(size)) continue;
+        compatible.push(size);
+        if (size < smallest) smallest = size;
+      }
       if (compatible.length === 0) continue;
       const units = Math.floor(Math.min(cargoCapacity, supply, demand, affordable));
-      const smallest = Math.min(...compatible);
       const cargoScu = Math.floor(units / smallest) * smallest;
       if (!(cargoScu > 0)) continue;
       const boxManifest = splitIntoBoxes(cargoScu, compatible);
@@ -309,7 +322,7 @@ export function findTradeRoutes(snapshot: TradeMarketSnapshot, criteria: TradeRo
         grossProfit,
         profit,
         roi: investment > 0 ? (profit / investment) * 100 : 0,
-        updatedAt: Date.parse(buy.row.updatedAt) < Date.parse(sell.row.updatedAt) ? buy.row.updatedAt : sell.row.updatedAt,
+        updatedAt: buy.time < sell.time ? buy.row.updatedAt : sell.row.updatedAt,
       });
     }
   }
