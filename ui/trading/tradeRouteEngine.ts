@@ -69,12 +69,13 @@ export interface TradeRoute {
   cargoScu: number;
   availableSupply: number;
   availableDemand: number;
-  originContainerSizes: number[];
-  destinationContainerSizes: number[];
-  compatibleContainerSizes: number[];
+  // The lists are shared with the snapshot and between routes: read only.
+  originContainerSizes: readonly number[];
+  destinationContainerSizes: readonly number[];
+  compatibleContainerSizes: readonly number[];
   usesAutoload: boolean;
   // largest size first
-  boxManifest: BoxCount[];
+  boxManifest: readonly BoxCount[];
   // aUEC
   commodityCost: number;
   loadingCost: number;
@@ -228,6 +229,44 @@ interface MarketSide {
   terminal: MarketTerminal;
   // ms of `updatedAt`, parsed once
   time: number;
+  // the row's box sizes as a number shared by every row with the same list
+  sizesId: number;
+}
+
+// One load of a cargo size in shared boxes: the manifest and one side's seconds.
+interface Load {
+  manifest: readonly BoxCount[];
+  seconds: number;
+}
+
+// The sizes two lists share (in the first list's order), worked out once per
+// pair of lists, and the loads of each cargo size: a big market repeats a few
+// lists over thousands of rows.
+interface SharedBoxes {
+  sizes: readonly number[];
+  smallest: number;
+  loads: Map<number, Load>;
+}
+
+function sharedBoxes(originSizes: readonly number[], destinationSizes: readonly number[]): SharedBoxes | null {
+  const sizes: number[] = [];
+  let smallest = Number.POSITIVE_INFINITY;
+  for (const size of originSizes) {
+    if (!destinationSizes.includes(size)) continue;
+    sizes.push(size);
+    if (size < smallest) smallest = size;
+  }
+  return sizes.length > 0 ? { sizes: Object.freeze(sizes), smallest, loads: new Map() } : null;
+}
+
+function loadOf(boxes: SharedBoxes, cargoScu: number, autoloadOnly: boolean): Load {
+  let load = boxes.loads.get(cargoScu);
+  if (!load) {
+    const manifest = Object.freeze(splitIntoBoxes(cargoScu, boxes.sizes).map((box) => Object.freeze(box)));
+    load = { manifest, seconds: autoloadOnly ? autoloadSeconds(manifest) : manualHandlingSeconds(manifest) };
+    boxes.loads.set(cargoScu, load);
+  }
+  return load;
 }
 
 // Every profitable route of whole shared boxes, sorted by `sort` (any other
@@ -241,6 +280,17 @@ export function findTradeRoutes(snapshot: TradeMarketSnapshot, criteria: TradeRo
   const buys: MarketSide[] = [];
   // sell rows by commodity, in snapshot order
   const sells = new Map<number, MarketSide[]>();
+  const sizeLists: (readonly number[])[] = [];
+  const sizeListIds = new Map<string, number>();
+  const side = (row: CommodityPrice, terminal: MarketTerminal): MarketSide => {
+    const key = row.containerSizes.join(',');
+    let sizesId = sizeListIds.get(key);
+    if (sizesId === undefined) {
+      sizesId = sizeLists.push(row.containerSizes) - 1;
+      sizeListIds.set(key, sizesId);
+    }
+    return { row, terminal, time: Date.parse(row.updatedAt), sizesId };
+  };
   for (const row of snapshot.prices) {
     const terminal = terminals.get(row.terminalId);
     if (!terminal) continue;
@@ -249,20 +299,21 @@ export function findTradeRoutes(snapshot: TradeMarketSnapshot, criteria: TradeRo
       row.supply > 0 &&
       terminalMatchesFilter(terminal, criteria.originSystemId, criteria.originTerminalId, autoloadOnly, cargoAccessMode)
     ) {
-      buys.push({ row, terminal, time: Date.parse(row.updatedAt) });
+      buys.push(side(row, terminal));
     }
     if (
       row.sellPrice > 0 &&
       row.demand > 0 &&
       terminalMatchesFilter(terminal, criteria.destinationSystemId, criteria.destinationTerminalId, autoloadOnly, cargoAccessMode)
     ) {
-      const side = { row, terminal, time: Date.parse(row.updatedAt) };
       const group = sells.get(row.commodityId);
-      if (group) group.push(side);
-      else sells.set(row.commodityId, [side]);
+      if (group) group.push(side(row, terminal));
+      else sells.set(row.commodityId, [side(row, terminal)]);
     }
   }
 
+  // by origin list id × list count + destination list id
+  const shared = new Map<number, SharedBoxes | null>();
   const routes: TradeRoute[] = [];
   for (const buy of buys) {
     const group = sells.get(buy.row.commodityId);
@@ -273,20 +324,18 @@ export function findTradeRoutes(snapshot: TradeMarketSnapshot, criteria: TradeRo
       if (sell.terminal === buy.terminal) continue;
       const { sellPrice, demand, containerSizes: destinationSizes } = sell.row;
       if (!(sellPrice > buyPrice)) continue;
-      const compatible: number[] = [];
-      let smallest = Number.POSITIVE_INFINITY;
-      for (const size of originSizes) {
-        if (!destinationSizes.includes(size)) continue;
-        compatible.push(size);
-        if (size < smallest) smallest = size;
+      const pair = buy.sizesId * sizeLists.length + sell.sizesId;
+      let boxes = shared.get(pair);
+      if (boxes === undefined) {
+        boxes = sharedBoxes(originSizes, destinationSizes);
+        shared.set(pair, boxes);
       }
-      if (compatible.length === 0) continue;
+      if (boxes === null) continue;
       const units = Math.floor(Math.min(cargoCapacity, supply, demand, affordable));
-      const cargoScu = Math.floor(units / smallest) * smallest;
+      const cargoScu = Math.floor(units / boxes.smallest) * boxes.smallest;
       if (!(cargoScu > 0)) continue;
-      const boxManifest = splitIntoBoxes(cargoScu, compatible);
+      const { manifest: boxManifest, seconds: sideSeconds } = loadOf(boxes, cargoScu, autoloadOnly);
       const sideFee = autoloadOnly ? autoloadFixedFee + autoloadFeePerScu * cargoScu : 0;
-      const sideSeconds = autoloadOnly ? autoloadSeconds(boxManifest) : manualHandlingSeconds(boxManifest);
       const unitProfit = sellPrice - buyPrice;
       const commodityCost = cargoScu * buyPrice;
       const investment = commodityCost + sideFee;
@@ -308,7 +357,7 @@ export function findTradeRoutes(snapshot: TradeMarketSnapshot, criteria: TradeRo
         availableDemand: demand,
         originContainerSizes: originSizes,
         destinationContainerSizes: destinationSizes,
-        compatibleContainerSizes: compatible,
+        compatibleContainerSizes: boxes.sizes,
         usesAutoload: autoloadOnly,
         boxManifest,
         commodityCost,
