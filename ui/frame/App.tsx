@@ -27,6 +27,7 @@ import { useComponents } from '../reference/useComponents';
 import { useShips } from '../reference/useShips';
 import { distinctCommodityCount } from '../trading/marketRows';
 import { MarketView } from '../trading/MarketView';
+import { TradeRoutesView } from '../trading/TradeRoutesView';
 import { useTradeMarket } from '../trading/useTradeMarket';
 
 // The state of a data hook whose feature is not part of the page yet: nothing
@@ -38,6 +39,9 @@ const absentSnapshot: SnapshotState<never> = {
   usingCache: false,
   refresh: async () => undefined,
 };
+
+// One list for "no ship snapshot yet", so the planner's memos hold.
+const noShips: readonly never[] = [];
 
 // Counts the page's page-wide refreshes in the browser-test build only.
 function notePageRefresh(): void {
@@ -135,6 +139,18 @@ export function App() {
         error={tradeMarket.error}
         usingCache={tradeMarket.usingCache}
         onRefresh={() => void tradeMarket.refresh()}
+      />
+    );
+  } else if (view === 'trade-routes') {
+    content = (
+      <TradeRoutesView
+        snapshot={tradeMarket.snapshot}
+        marketLoading={tradeMarket.isLoading}
+        marketError={tradeMarket.error}
+        usingCache={tradeMarket.usingCache}
+        onRefresh={() => void tradeMarket.refresh()}
+        ships={ships.snapshot?.ships ?? noShips}
+        shipsLoading={ships.isLoading}
       />
     );
   } else if (isFeedView(view)) {

@@ -4,38 +4,8 @@ import { persistedStatePrefix } from '../frame/persistedState';
 import { formatPrice, formatQuantity, formatReportAge, formatReportTime } from './marketFormat';
 import { marketRows, type MarketFilters } from './marketRows';
 import { MarketView, type MarketViewProps } from './MarketView';
-import type { CommodityPrice, MarketTerminal, TradeMarketSnapshot } from './tradeMarketClient';
-
-function terminal(id: number, name: string, systemId: number, location: string, more: Partial<MarketTerminal> = {}): MarketTerminal {
-  return {
-    id,
-    name,
-    systemId,
-    systemName: systemId === 1 ? 'Stanton' : 'Pyro',
-    location,
-    supportsAutoload: false,
-    hasDockingPort: false,
-    hasLoadingDock: false,
-    hasFreightElevator: false,
-    maxContainerSize: 0,
-    ...more,
-  };
-}
-
-function price(commodityId: number, commodityName: string, terminalId: number, more: Partial<CommodityPrice> = {}): CommodityPrice {
-  return {
-    commodityId,
-    commodityName,
-    terminalId,
-    buyPrice: 0,
-    sellPrice: 0,
-    supply: 0,
-    demand: 0,
-    containerSizes: [],
-    updatedAt: '2026-03-10T11:00:00.000Z',
-    ...more,
-  };
-}
+import { testPrice as price, testTerminal as terminal } from './testMarket';
+import type { TradeMarketSnapshot } from './tradeMarketClient';
 
 const terminals = [
   terminal(10, 'Port Tressler', 1, 'Port Tressler, microTech'),

@@ -4,6 +4,8 @@ import { normalizeLocationName } from '../frame/locationNames';
 import { occurrenceKeys } from '../frame/outsideData';
 import { usePersistedState, useResetOnChange } from '../frame/persistedState';
 import { formatCount } from './marketFormat';
+import { withChosen } from './filterChoices';
+import { MarketNotices } from './MarketNotices';
 import { MarketRow } from './MarketRow';
 import {
   distinctCommodityCount,
@@ -94,11 +96,6 @@ function FilterSelect({ caption, value, onChange, options }: FilterSelectProps) 
       </select>
     </label>
   );
-}
-
-// A chosen value that the options no longer hold stays chosen, as one extra option.
-function withChosen(options: [string, string][], chosen: string, label: string): [string, string][] {
-  return chosen === '' || options.some(([value]) => value === chosen) ? options : [...options, [chosen, label]];
 }
 
 // The price browser: filters, a sortable table of price reports in pages of
@@ -212,25 +209,12 @@ export function MarketView({ snapshot, isLoading, error, usingCache, onRefresh }
         />
       </div>
 
-      {error && (
-        <div className="notice notice--error" role="alert">
-          <RefreshCw size={20} aria-hidden />
-          <div>
-            <strong>Market refresh failed</strong>
-            <p>{error}</p>
-            {usingCache && <p>Showing saved market data.</p>}
-          </div>
-        </div>
-      )}
-      {isLoading && !snapshot && (
-        <div className="notice">
-          <RefreshCw size={20} className="spin" aria-hidden />
-          <div>
-            <strong>Loading commodity markets</strong>
-            <p>Fetching live prices, stock, demand, locations, and terminal capabilities.</p>
-          </div>
-        </div>
-      )}
+      <MarketNotices
+        error={error}
+        usingCache={usingCache}
+        loadingFirst={isLoading && !snapshot}
+        loadingLine="Fetching live prices, stock, demand, locations, and terminal capabilities."
+      />
 
       {snapshot && (
         <div className="market-results">

@@ -11,7 +11,11 @@ export function formatCount(value: number): string {
 }
 
 export function formatPrice(value: number): string {
-  if (!(value > 0)) return 'Not available';
+  return value > 0 ? formatUnitPrice(value) : 'Not available';
+}
+
+// "1,234.568 aUEC": at most 3 fraction digits.
+export function formatUnitPrice(value: number): string {
   priceFormat ??= new Intl.NumberFormat(undefined, { maximumFractionDigits: 3 });
   return `${priceFormat.format(value)} aUEC`;
 }
@@ -27,11 +31,12 @@ export function formatReportTime(text: string): string {
   return dateTimeFormat.format(time);
 }
 
-// "Just now", "5m ago", "3h ago", "2d ago"; each unit rounded down.
-export function formatReportAge(text: string, now: number = Date.now()): string {
+// "Just now", "5m ago", "3h ago", "2d ago"; each unit rounded down. The Trade
+// Routes view words the first "just now".
+export function formatReportAge(text: string, now: number = Date.now(), justNow = 'Just now'): string {
   const time = Date.parse(text);
   const minutes = Math.floor((now - time) / 60_000);
-  if (Number.isNaN(time) || !(minutes >= 1)) return 'Just now';
+  if (Number.isNaN(time) || !(minutes >= 1)) return justNow;
   if (minutes < 60) return `${minutes}m ago`;
   const hours = Math.floor(minutes / 60);
   if (hours < 24) return `${hours}h ago`;

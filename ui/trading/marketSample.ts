@@ -1,7 +1,7 @@
 // A made-up trade market shaped like the trade-data API's three lists, the same
 // for the same seed: for benchmarks of the market and route code at sizes the
 // real service reaches. Never shown to users.
-import type { OutsideRecord } from '../frame/outsideData';
+import { readNumber, type OutsideRecord } from '../frame/outsideData';
 
 export interface MarketSampleSize {
   seed?: number;
@@ -9,6 +9,11 @@ export interface MarketSampleSize {
   terminals?: number;
   commodities?: number;
   prices?: number;
+  // Prices near each commodity's own level (most sales above most purchases),
+  // fewer buying rows than selling ones, a tenth out of stock, and box sizes up
+  // to the terminal's largest, as the real market has them. Otherwise every
+  // value is drawn on its own.
+  realistic?: boolean;
 }
 
 export interface MarketSample {
@@ -18,7 +23,7 @@ export interface MarketSample {
 }
 
 // mulberry32: small, fast and good enough for made-up data.
-function seededRandom(seed: number): () => number {
+export function seededRandom(seed: number): () => number {
   let state = seed >>> 0;
   return () => {
     state = (state + 0x6d2b79f5) >>> 0;
@@ -38,6 +43,7 @@ export function marketSample({
   terminals = 400,
   commodities = 120,
   prices = 20_000,
+  realistic = false,
 }: MarketSampleSize = {}): MarketSample {
   const random = seededRandom(seed);
   const pick = <T,>(list: readonly T[]) => list[Math.floor(random() * list.length)];
@@ -95,5 +101,39 @@ export function marketSample({
       date_modified: maybeText(Math.floor(start + random() * 30 * 86_400)),
     };
   });
-  return { systems: systemRecords, terminals: terminalRecords, prices: priceRecords };
+  return {
+    systems: systemRecords,
+    terminals: terminalRecords,
+    prices: realistic ? realisticPrices(seed, commodities, terminalRecords, priceRecords) : priceRecords,
+  };
+}
+
+// The same reports with their market values drawn again from a stream of
+// their own, so the plain sample of a seed stays as it was.
+function realisticPrices(
+  seed: number,
+  commodities: number,
+  terminals: readonly OutsideRecord[],
+  records: readonly OutsideRecord[],
+): OutsideRecord[] {
+  const random = seededRandom(seed ^ 0x5bd1e995);
+  const cents = (value: number) => Math.round(value * 100) / 100;
+  // aUEC per SCU, from about 2 to 10,000
+  const levels = Array.from({ length: commodities + 1 }, () => 10 ** (0.3 + random() * 3.7));
+  const stock = () => (random() < 0.1 ? 0 : Math.floor(random() ** 2 * 20_000));
+  const largestBox = new Map(terminals.map((terminal) => [readNumber(terminal.id), readNumber(terminal.max_container_size)]));
+  return records.map((record) => {
+    const level = levels[readNumber(record.id_commodity)] ?? 100;
+    const buys = random() < 0.35;
+    const sells = !buys || random() < 0.15;
+    const largest = largestBox.get(readNumber(record.id_terminal)) ?? 32;
+    return {
+      ...record,
+      price_buy: buys ? cents(level * (0.82 + 0.12 * random())) : 0,
+      price_sell: sells ? cents(level * (0.9 + 0.25 * random())) : 0,
+      scu_buy: buys ? stock() : 0,
+      scu_sell_stock: sells ? stock() : 0,
+      container_sizes: random() < 0.05 ? null : sizes.filter((size) => size <= largest).join(','),
+    };
+  });
 }

@@ -58,10 +58,13 @@ export interface OpenOptions {
   // timers move only when the test moves the clock, however long loading takes.
   fakeClock?: boolean;
   viewport?: { width: number; height: number };
+  // Answers set on the fake services before the page loads (path and query → answer).
+  answers?: Record<string, Parameters<Awaited<ReturnType<typeof startFakeServices>>['setAnswer']>[1]>;
 }
 
 export async function openPreview(options: OpenOptions = {}): Promise<PreviewSession> {
   const services = await startFakeServices({ root: testBuild, fixtures });
+  for (const [path, answer] of Object.entries(options.answers ?? {})) services.setAnswer(path, answer);
   const profile = mkdtempSync(join(tmpdir(), 'keldra-chromium-'));
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: '/usr/bin/chromium',

@@ -1,0 +1,44 @@
+// Market records for tests: every field filled, the test's own values on top.
+import type { CommodityPrice, MarketTerminal } from './tradeMarketClient';
+
+export function testTerminal(
+  id: number,
+  name: string,
+  systemId: number,
+  location: string,
+  more: Partial<MarketTerminal> = {},
+): MarketTerminal {
+  return {
+    id,
+    name,
+    systemId,
+    systemName: systemId === 1 ? 'Stanton' : 'Pyro',
+    location,
+    supportsAutoload: false,
+    hasDockingPort: false,
+    hasLoadingDock: false,
+    hasFreightElevator: false,
+    maxContainerSize: 0,
+    ...more,
+  };
+}
+
+export function testPrice(
+  commodityId: number,
+  commodityName: string,
+  terminalId: number,
+  more: Partial<CommodityPrice> = {},
+): CommodityPrice {
+  return {
+    commodityId,
+    commodityName,
+    terminalId,
+    buyPrice: 0,
+    sellPrice: 0,
+    supply: 0,
+    demand: 0,
+    containerSizes: [],
+    updatedAt: '2026-03-10T11:00:00.000Z',
+    ...more,
+  };
+}
