@@ -28,6 +28,7 @@ import { useShips } from '../reference/useShips';
 import { distinctCommodityCount } from '../trading/marketRows';
 import { MarketView } from '../trading/MarketView';
 import { TradeRoutesView } from '../trading/TradeRoutesView';
+import { PlayerMarketplaceView } from '../trading/PlayerMarketplaceView';
 import { useTradeMarket } from '../trading/useTradeMarket';
 
 // The state of a data hook whose feature is not part of the page yet: nothing
@@ -153,6 +154,8 @@ export function App() {
         shipsLoading={ships.isLoading}
       />
     );
+  } else if (view === 'player-marketplace') {
+    content = <PlayerMarketplaceView />;
   } else if (isFeedView(view)) {
     content = (
       <FeedFrame feed={view} state={feedStates[view]}>
