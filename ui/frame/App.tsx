@@ -16,6 +16,7 @@ import { useOpenViewsAtTop } from './viewFocus';
 import { isFeedView, resolveViewId, type ViewId } from './viewIds';
 import { MyRsiView } from '../community/MyRsiView';
 import { OrganizationsView } from '../community/OrganizationsView';
+import { StarterGuidesView } from '../community/StarterGuidesView';
 import { LiveSessionsView } from '../live-sessions/LiveSessionsView';
 import { useGameplayStatus } from '../live-sessions/useGameplayStatus';
 import { useAnnouncements, usePatchNotes } from '../news/useForumFeeds';
@@ -154,6 +155,8 @@ export function App() {
         shipsLoading={ships.isLoading}
       />
     );
+  } else if (view === 'guides') {
+    content = <StarterGuidesView />;
   } else if (view === 'player-marketplace') {
     content = <PlayerMarketplaceView />;
   } else if (isFeedView(view)) {
