@@ -84,6 +84,22 @@ export async function endRun(program, home, ...servers) {
   await home.remove();
 }
 
+// A fake browser registered in `home` for https and http links: it writes each
+// address it is asked to open to a file; `openedUrls()` reads them back.
+export function fakeBrowser(home) {
+  const opened = path.join(home.work, 'opened.txt');
+  const browser = path.join(home.work, 'fake-browser.sh');
+  fs.writeFileSync(browser, `#!/bin/sh\necho "$1" >> '${opened}'\n`, { mode: 0o755 });
+  fs.mkdirSync(path.join(home.dirs.data, 'applications'), { recursive: true });
+  fs.writeFileSync(path.join(home.dirs.data, 'applications/fake-browser.desktop'),
+    `[Desktop Entry]\nType=Application\nName=Fake Browser\nExec=${browser} %u\nMimeType=x-scheme-handler/https;x-scheme-handler/http;\n`);
+  fs.writeFileSync(path.join(home.dirs.config, 'mimeapps.list'),
+    '[Default Applications]\nx-scheme-handler/https=fake-browser.desktop\nx-scheme-handler/http=fake-browser.desktop\n');
+  return {
+    openedUrls: () => (fs.existsSync(opened) ? fs.readFileSync(opened, 'utf8').split('\n').filter(Boolean) : []),
+  };
+}
+
 const freePort = () => new Promise((resolve) => {
   const s = net.createServer().listen(0, '127.0.0.1', () => {
     const { port } = s.address();

@@ -5,27 +5,19 @@
 import { execFileSync, spawn } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
-import { drive, endRun, httpsFake, makeHome, pageStartSites, sleep, tally, waitFor } from './harness.mjs';
+import { drive, endRun, fakeBrowser, httpsFake, makeHome, pageStartSites, sleep, tally, waitFor } from './harness.mjs';
 
 const [app, artifacts, probe] = process.argv.slice(2);
 fs.mkdirSync(artifacts, { recursive: true });
 const t = tally();
 const check = t.check;
 const home = makeHome('keldra-wd-');
-const { work, dirs, gameLog } = home;
+const { work, gameLog } = home;
 const line = (n, text) => `<2025-07-11T19:40:${String(n % 60).padStart(2, '0')}.000Z> [Notice] <SystemProbe> ${text}\n`;
 fs.writeFileSync(gameLog, line(1, 'first event') + line(2, 'second event'));
 
 // --- a fake browser registered for https and http
-const opened = path.join(work, 'opened.txt');
-const browser = path.join(work, 'fake-browser.sh');
-fs.writeFileSync(browser, `#!/bin/sh\necho "$1" >> '${opened}'\n`, { mode: 0o755 });
-fs.mkdirSync(path.join(dirs.data, 'applications'), { recursive: true });
-fs.writeFileSync(path.join(dirs.data, 'applications/fake-browser.desktop'),
-  `[Desktop Entry]\nType=Application\nName=Fake Browser\nExec=${browser} %u\nMimeType=x-scheme-handler/https;x-scheme-handler/http;\n`);
-fs.writeFileSync(path.join(dirs.config, 'mimeapps.list'),
-  '[Default Applications]\nx-scheme-handler/https=fake-browser.desktop\nx-scheme-handler/http=fake-browser.desktop\n');
-const openedUrls = () => (fs.existsSync(opened) ? fs.readFileSync(opened, 'utf8').split('\n').filter(Boolean) : []);
+const { openedUrls } = fakeBrowser(home);
 
 // --- a loopback HTTPS fake for the trade-data API, with a test CA; the sites
 // the page reads at start answer from the browser tests' fixtures

@@ -16,6 +16,7 @@ import { useOpenViewsAtTop } from './viewFocus';
 import { isFeedView, resolveViewId, type ViewId } from './viewIds';
 import { MyRsiView } from '../community/MyRsiView';
 import { OrganizationsView } from '../community/OrganizationsView';
+import { StarterGuidesView } from '../community/StarterGuidesView';
 import { LiveSessionsView } from '../live-sessions/LiveSessionsView';
 import { useGameplayStatus } from '../live-sessions/useGameplayStatus';
 import { useAnnouncements, usePatchNotes } from '../news/useForumFeeds';
@@ -28,6 +29,7 @@ import { useShips } from '../reference/useShips';
 import { distinctCommodityCount } from '../trading/marketRows';
 import { MarketView } from '../trading/MarketView';
 import { TradeRoutesView } from '../trading/TradeRoutesView';
+import { PlayerMarketplaceView } from '../trading/PlayerMarketplaceView';
 import { useTradeMarket } from '../trading/useTradeMarket';
 
 // The state of a data hook whose feature is not part of the page yet: nothing
@@ -153,6 +155,10 @@ export function App() {
         shipsLoading={ships.isLoading}
       />
     );
+  } else if (view === 'guides') {
+    content = <StarterGuidesView />;
+  } else if (view === 'player-marketplace') {
+    content = <PlayerMarketplaceView />;
   } else if (isFeedView(view)) {
     content = (
       <FeedFrame feed={view} state={feedStates[view]}>

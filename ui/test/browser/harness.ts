@@ -111,13 +111,14 @@ export function artifactPath(name: string): string {
   return join(artifactsDir, name);
 }
 
-// Closes a test's session, then fails the test if the page left loopback or
-// threw a script error.
-export async function closeAndCheck(session: PreviewSession | undefined): Promise<void> {
+// Closes a test's session, then fails the test if the page left loopback
+// (other than to the addresses the test expects, such as a video frame it
+// started) or threw a script error.
+export async function closeAndCheck(session: PreviewSession | undefined, expectedOffLoopback: string[] = []): Promise<void> {
   if (!session) return;
   const { offLoopback, pageErrors } = session;
   await session.close();
-  expect(offLoopback, 'requests off loopback').toEqual([]);
+  expect(offLoopback, 'requests off loopback').toEqual(expectedOffLoopback);
   expect(pageErrors, 'script errors').toEqual([]);
 }
 
