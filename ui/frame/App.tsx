@@ -107,9 +107,9 @@ export function App() {
   if (view === 'home') {
     content = (
       <CategoriesView
-        announcementsCount={0}
-        newsCount={0}
-        patchNotesCount={0}
+        announcementsCount={announcements.snapshot?.announcements.length ?? 0}
+        newsCount={news.snapshot?.articles.length ?? 0}
+        patchNotesCount={patchNotes.snapshot?.notes.length ?? 0}
         shipCount={ships.snapshot?.ships.length ?? 0}
         componentCount={components.snapshot?.components.length ?? 0}
         tradeRouteCount={marketPrices?.length ?? 0}
