@@ -169,7 +169,7 @@ export async function drive(app, baseEnv) {
   };
 }
 
-const browserFixtures = path.join(path.dirname(fileURLToPath(import.meta.url)), '../../ui/test/fixtures/hosts');
+export const browserFixtures = path.join(path.dirname(fileURLToPath(import.meta.url)), '../../ui/test/fixtures/hosts');
 
 // The outside sites the page reads at every start (Spectrum, the service
 // status and the trade-data API's ship list): every desktop test puts them on
@@ -196,11 +196,7 @@ export async function httpsFake(hosts, folder, answer = browserFixtures) {
     res.on('finish', () => requests.push({ host, method: req.method, url: req.url, status: res.statusCode }));
     const handler = typeof answer === 'function' ? answer : typeof answer === 'object' ? answer[host] : undefined;
     if (handler) return handler(req, res);
-    const fixtures = typeof answer === 'string' ? answer : browserFixtures;
-    answerFromFixtures(fixtures, names, host, req, res).catch(() => {
-      if (!res.headersSent) res.writeHead(500);
-      res.end();
-    });
+    answerFromFixtures(typeof answer === 'string' ? answer : browserFixtures, names, host, req, res);
   });
   await new Promise((r) => server.listen(0, '127.0.0.1', r));
   const connectTo = names.map((n) => `${n}:443:127.0.0.1:${server.address().port}`).join(',');
@@ -211,7 +207,17 @@ export async function httpsFake(hosts, folder, answer = browserFixtures) {
   };
 }
 
-async function answerFromFixtures(fixtures, hosts, host, req, res) {
+// Answers a request for one of `hosts` from the fixtures laid out as httpsFake's.
+export async function answerFromFixtures(fixtures, hosts, host, req, res) {
+  try {
+    await answerFromFile(fixtures, hosts, host, req, res);
+  } catch {
+    if (!res.headersSent) res.writeHead(500);
+    res.end();
+  }
+}
+
+async function answerFromFile(fixtures, hosts, host, req, res) {
   const url = new URL(req.url, 'https://fake.invalid');
   const file = hosts.includes(host) && req.method === 'GET'
     ? await findFixture(path.join(fixtures, host), url.pathname, url.search.slice(1)).catch(() => null)

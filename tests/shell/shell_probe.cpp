@@ -8,7 +8,8 @@
 //                                 of the tray item at bus name NAME, as JSON
 //   shell_probe notifications FILE
 //                                 a fake notification server that appends one
-//                                 JSON line per notification to FILE
+//                                 JSON line per notification (title as summary,
+//                                 body) to FILE
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -152,7 +153,8 @@ void on_notification_method(GDBusConnection*, const char*, const char*, const ch
     }
     std::ofstream(g_out, std::ios::app)
         << "{\"appName\":" << json_text(app_name) << ",\"appIcon\":" << json_text(app_icon)
-        << ",\"summary\":" << json_text(summary) << ",\"desktopEntry\":" << json_text(entry)
+        << ",\"summary\":" << json_text(summary) << ",\"body\":" << json_text(body)
+        << ",\"desktopEntry\":" << json_text(entry)
         << ",\"imageWidth\":" << image_width << "}\n";
     g_variant_unref(actions);
     g_variant_unref(hints);

@@ -199,3 +199,53 @@ describe('CategoriesView', () => {
     expect(screen.getByText('3 captured sessions')).toBeTruthy();
   });
 });
+
+describe('Home in App', () => {
+  const at = '2026-12-16T00:00:00.000Z';
+  const items = (n: number, extra: object = {}) =>
+    Array.from({ length: n }, (_, i) => ({ id: `item-${i}`, url: `item-${i}`, title: `Item ${i}`, publishedAt: at, ...extra }));
+  // known far ahead, so the stored lists add no unread ids of their own
+  const feed = (unreadIds: string[]) => ({ initialized: true, knownThrough: Date.parse('2030-01-01'), knownIds: [], unreadIds });
+
+  afterEach(() => vi.unstubAllGlobals());
+
+  it('counts the stored lists and unread ids; the status card shows the stored message and level', () => {
+    vi.stubGlobal('fetch', () => new Promise<Response>(() => undefined));
+    localStorage.setItem('keldra:announcements-snapshot:v1', JSON.stringify({ fetchedAt: at, announcements: items(3) }));
+    localStorage.setItem('velmora:news-snapshot', JSON.stringify({ fetchedAt: at, articles: items(5) }));
+    localStorage.setItem('velmora:patch-notes-snapshot', JSON.stringify({ fetchedAt: at, notes: items(4, { channel: 'LIVE' }) }));
+    localStorage.setItem(
+      'velmora:last-snapshot',
+      JSON.stringify({
+        feedTitle: '',
+        feedDescription: '',
+        fetchedAt: at,
+        updates: [],
+        currentStatus: { level: 'degraded', message: 'Login queues in Stanton', services: [] },
+      }),
+    );
+    localStorage.setItem(
+      'keldra:unread-updates:v1',
+      JSON.stringify({ announcements: feed(['a', 'b']), status: feed(['s']), 'patch-notes': feed([]), news: feed([]) }),
+    );
+    const { container } = render(<App />);
+    expect(screen.getByRole('button', { name: 'Announcements, 2 unread updates' }).textContent).toContain('3 recent posts');
+    expect(screen.getByRole('button', { name: 'News' }).textContent).toContain('5 recent articles');
+    expect(screen.getByRole('button', { name: 'Patch Notes' }).textContent).toContain('4 recent posts');
+    const status = screen.getByRole('button', { name: 'Server Status, 1 unread update' });
+    expect(status.querySelector('.category-card__meta--degraded')?.textContent).toBe('Login queues in Stanton');
+    expect(container.querySelectorAll('.category-card__unread')).toHaveLength(2);
+  });
+
+  it('with nothing stored shows the fixed lines and no dot', () => {
+    vi.stubGlobal('fetch', () => new Promise<Response>(() => undefined));
+    const { container } = render(<App />);
+    expect(screen.getByRole('button', { name: 'Announcements' }).textContent).toContain('Official Spectrum posts');
+    expect(screen.getByRole('button', { name: 'News' }).textContent).toContain('Official RSI Comm-Link');
+    expect(screen.getByRole('button', { name: 'Patch Notes' }).textContent).toContain('Official Spectrum posts');
+    expect(screen.getByRole('button', { name: 'Server Status' }).querySelector('.category-card__meta--unknown')?.textContent).toBe(
+      'Status Unknown',
+    );
+    expect(container.querySelector('.category-card__unread')).toBeNull();
+  });
+});

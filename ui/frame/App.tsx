@@ -2,11 +2,10 @@ import { useMemo, useRef, useState, type ReactNode } from 'react';
 import { Settings, User } from 'lucide-react';
 import { CategoriesView } from './CategoriesView';
 import { CommunityFooter } from './CommunityFooter';
-import { FeedFrame, type FeedState } from './FeedFrame';
+import { FeedFrame } from './FeedFrame';
 import { statusLevelLabel } from './format';
 import { refreshTogether, usePageWideRefresh } from './pageRefresh';
 import { SettingsDialog } from './SettingsDialog';
-import type { SnapshotState } from './snapshotState';
 import { StatusHero } from './StatusHero';
 import { StatusPill } from './StatusPill';
 import { UpdateBanner } from './UpdateBanner';
@@ -20,7 +19,10 @@ import { StarterGuidesView } from '../community/StarterGuidesView';
 import { LiveSessionsView } from '../live-sessions/LiveSessionsView';
 import { useGameplayStatus } from '../live-sessions/useGameplayStatus';
 import { useAnnouncements, usePatchNotes } from '../news/useForumFeeds';
+import { useNews } from '../news/useNews';
 import { useServiceStatus } from '../news/useServiceStatus';
+import { useUnreadUpdates } from '../news/useUnreadUpdates';
+import { useUpdateNotifier } from '../news/useUpdateNotifier';
 import { BlueprintsView } from '../reference/BlueprintsView';
 import { ComponentsView } from '../reference/ComponentsView';
 import { ShipsView } from '../reference/ShipsView';
@@ -31,16 +33,6 @@ import { MarketView } from '../trading/MarketView';
 import { TradeRoutesView } from '../trading/TradeRoutesView';
 import { PlayerMarketplaceView } from '../trading/PlayerMarketplaceView';
 import { useTradeMarket } from '../trading/useTradeMarket';
-
-// The state of a data hook whose feature is not part of the page yet: nothing
-// stored, nothing loading, a refresh that does nothing.
-const absentSnapshot: SnapshotState<never> = {
-  snapshot: null,
-  isLoading: false,
-  error: null,
-  usingCache: false,
-  refresh: async () => undefined,
-};
 
 // One list for "no ship snapshot yet", so the planner's memos hold.
 const noShips: readonly never[] = [];
@@ -73,11 +65,19 @@ export function App() {
   const announcements = useAnnouncements(settings.contentRefreshMinutes);
   const serviceStatus = useServiceStatus(settings.statusRefreshMinutes);
   const patchNotes = usePatchNotes(settings.contentRefreshMinutes);
-  const news: FeedState = absentSnapshot;
+  const news = useNews(settings.contentRefreshMinutes);
   const ships = useShips();
   const components = useComponents();
   const tradeMarket = useTradeMarket();
   const gameplay = useGameplayStatus();
+  const feedSnapshots = {
+    announcements: announcements.snapshot,
+    status: serviceStatus.snapshot,
+    patchNotes: patchNotes.snapshot,
+    news: news.snapshot,
+  };
+  const unread = useUnreadUpdates(feedSnapshots);
+  useUpdateNotifier({ settings, ...feedSnapshots });
 
   const refreshAll = async () => {
     notePageRefresh();
@@ -107,9 +107,9 @@ export function App() {
   if (view === 'home') {
     content = (
       <CategoriesView
-        announcementsCount={0}
-        newsCount={0}
-        patchNotesCount={0}
+        announcementsCount={announcements.snapshot?.announcements.length ?? 0}
+        newsCount={news.snapshot?.articles.length ?? 0}
+        patchNotesCount={patchNotes.snapshot?.notes.length ?? 0}
         shipCount={ships.snapshot?.ships.length ?? 0}
         componentCount={components.snapshot?.components.length ?? 0}
         tradeRouteCount={marketPrices?.length ?? 0}
@@ -118,10 +118,10 @@ export function App() {
         isTracking={isMonitoring}
         statusMessage={statusMessage}
         statusLevel={statusLevel}
-        announcementsUnreadCount={0}
-        newsUnreadCount={0}
-        patchNotesUnreadCount={0}
-        statusUnreadCount={0}
+        announcementsUnreadCount={unread.counts.announcements}
+        newsUnreadCount={unread.counts.news}
+        patchNotesUnreadCount={unread.counts.patchNotes}
+        statusUnreadCount={unread.counts.status}
         onSelect={setView}
       />
     );

@@ -1,7 +1,9 @@
-// The Spectrum feeds and the service status in a real browser: each frame fills
-// from the fake services, and a failing refresh keeps what was saved.
+// The Spectrum feeds, the service status and the Comm-Link news in a real
+// browser: each frame fills from the fake services, a failing refresh keeps
+// what was saved, and the unread marks follow what a start brings.
 import { afterEach, describe, expect, it } from 'vitest';
 import { artifactPath, closeAndCheck, openPreview, type PreviewSession } from './harness';
+import { knownButNewestScript, newestThread, unreadKey } from './unreadSeed';
 
 let session: PreviewSession | undefined;
 
@@ -15,6 +17,7 @@ const feeds = [
   { card: 'Announcements', key: 'keldra:announcements-snapshot:v1', failure: 'Spectrum returned 503.' },
   { card: 'Patch Notes', key: 'velmora:patch-notes-snapshot', failure: 'Spectrum returned 503.' },
   { card: 'Server Status', key: 'velmora:last-snapshot', failure: 'RSI status service returned 503.' },
+  { card: 'News', key: 'velmora:news-snapshot', failure: 'RSI Comm-Link returned 503.' },
 ];
 
 describe('feeds in the browser preview', () => {
@@ -48,5 +51,15 @@ describe('feeds in the browser preview', () => {
       }
       await page.getByRole('button', { name: 'Home', exact: true }).click();
     }
+  });
+});
+
+describe('unread marks in the browser preview', () => {
+  it('a thread newer than every known one is unread after the first refresh', async () => {
+    session = await openPreview({ initScript: knownButNewestScript });
+    const { page } = session;
+    const unread = () =>
+      page.evaluate((key) => JSON.parse(localStorage.getItem(key) ?? 'null')?.announcements.unreadIds, unreadKey);
+    await expect.poll(unread).toEqual([newestThread]);
   });
 });
