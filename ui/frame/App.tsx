@@ -19,6 +19,7 @@ import { StarterGuidesView } from '../community/StarterGuidesView';
 import { LiveSessionsView } from '../live-sessions/LiveSessionsView';
 import { useGameplayStatus } from '../live-sessions/useGameplayStatus';
 import { AnnouncementsView, PatchNotesView } from '../news/ForumViews';
+import { NewsView } from '../news/NewsView';
 import { StatusView } from '../news/StatusView';
 import { useAnnouncements, usePatchNotes } from '../news/useForumFeeds';
 import { useNews } from '../news/useNews';
@@ -176,6 +177,7 @@ export function App() {
           <StatusView snapshot={serviceStatus.snapshot} isLoading={serviceStatus.isLoading} {...readMarks('status')} />
         )}
         {view === 'patch-notes' && <PatchNotesView {...patchNotes} {...readMarks('patch-notes')} />}
+        {view === 'news' && <NewsView {...news} {...readMarks('news')} />}
         {view === 'ships' && <ShipsView snapshot={ships.snapshot} isLoading={ships.isLoading} />}
         {view === 'components' && <ComponentsView snapshot={components.snapshot} isLoading={components.isLoading} />}
       </FeedFrame>

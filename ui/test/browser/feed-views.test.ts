@@ -3,6 +3,7 @@
 // failed refresh.
 import { afterEach, describe, expect, it } from 'vitest';
 import { artifactPath, closeAndCheck, openPreview, type PreviewSession } from './harness';
+import { knownButNewestScript, unreadKey } from './unreadSeed';
 
 let session: PreviewSession | undefined;
 
@@ -15,9 +16,12 @@ afterEach(async () => {
 const board = '/api/rsi-spectrum/spectrum/community/SC/forum/1';
 const newestThread = `${board}/thread/invictus-launch-week-2956-schedule`;
 
+// Opens a view from its home card (named with its unread count while it has one).
 async function openView(s: PreviewSession, card: string, view: string): Promise<void> {
-  await s.page.getByRole('button', { name: 'Home', exact: true }).click().catch(() => undefined);
-  await s.page.getByRole('button', { name: card, exact: true }).click();
+  if ((await s.page.locator('.app-shell').getAttribute('data-view')) !== 'home') {
+    await s.page.getByRole('button', { name: 'Home', exact: true }).click();
+  }
+  await s.page.getByRole('button', { name: new RegExp(`^${card}(, \\d+ unread updates?)?$`) }).click();
   await expect.poll(() => s.page.locator('.app-shell').getAttribute('data-view')).toBe(view);
 }
 
@@ -32,7 +36,7 @@ function statusFeed(count: number): string {
   const items = Array.from({ length: count }, (_, i) => {
     const time = new Date(Date.UTC(2026, 11, 16, 9) - i * 3_600_000).toUTCString();
     return `<item><title>Status item ${i + 1}</title><guid>status-item-${i + 1}</guid><pubDate>${time}</pubDate>
-      <description>Details of item ${i + 1}</description></item>`;
+      <description>Details of item ${i + 1}${i === 0 ? ' during maintenance' : ''}</description></item>`;
   });
   return `<?xml version="1.0"?><rss version="2.0"><channel><title>RSI Status</title>
     <description>Incident history</description>${items.join('')}</channel></rss>`;
@@ -132,6 +136,11 @@ describe('feed views in the browser preview', () => {
     expect(await page.locator('section.current-status').getAttribute('class')).toBe('current-status current-status--maintenance');
     expect(await page.locator('.current-status__heading h2').textContent()).toBe('Scheduled Maintenance In Progress');
     expect(await page.locator('.service-status-row').count()).toBe(2);
+    // maintenance is yellow in the status block, blue on a card's dot
+    const colour = (selector: string, property: string) =>
+      page.locator(selector).first().evaluate((e, p) => getComputedStyle(e).getPropertyValue(p), property);
+    expect(await colour('section.current-status', 'border-left-color')).toBe('rgb(242, 201, 76)');
+    expect(await colour('.update-card .level-dot--maintenance', 'background-color')).toBe('rgb(121, 184, 255)');
     await page.evaluate(() => document.fonts.ready);
     await page.screenshot({ path: artifactPath('status.png'), fullPage: true });
 
@@ -150,5 +159,57 @@ describe('feed views in the browser preview', () => {
     await narrow.getByRole('button', { name: 'Read' }).click();
     await page.evaluate(() => document.fonts.ready);
     await page.screenshot({ path: artifactPath('status-narrow.png') });
+  });
+
+  it('unread marks: the newest announcement is unread until its Spectrum link is clicked', slowly, async () => {
+    session = await openPreview({ initScript: knownButNewestScript });
+    const s = session;
+    const { page } = s;
+    await page.getByRole('button', { name: 'Announcements, 1 unread update' }).click();
+    const newest = card(s, 'Invictus Launch Week 2956 Schedule');
+    await expect.poll(() => newest.getAttribute('class')).toBe('update-card update-card--unread patch-card');
+    expect(await page.locator('.update-card--unread').count()).toBe(1);
+    expect(await newest.getByRole('img', { name: 'Unread update' }).count()).toBe(1);
+    await page.evaluate(() => document.fonts.ready);
+    await newest.screenshot({ path: artifactPath('announcement-unread.png') });
+
+    // the anchor's own navigation would leave loopback: the page stops it before it starts
+    await page.evaluate(() => document.addEventListener('click', (event) => event.preventDefault(), { capture: true }));
+    await newest.getByRole('link', { name: 'Open on Spectrum' }).click();
+    await expect.poll(() => newest.getAttribute('class')).toBe('update-card patch-card');
+    const stored = await page.evaluate((key) => JSON.parse(localStorage.getItem(key)!).announcements.unreadIds, unreadKey);
+    expect(stored).toEqual([]);
+    // marked read without opening
+    expect(await newest.getByRole('button', { name: 'Read' }).count()).toBe(1);
+  });
+
+  it('news: category pills, comment counts, and an article whose text lives on a content page', slowly, async () => {
+    session = await openPreview();
+    const s = session;
+    const { page } = s;
+    await openView(s, 'News', 'news');
+    await expect.poll(() => page.locator('.news-card').count()).toBe(5);
+    const pills = await page.locator('.news-card .news-category').evaluateAll((all) =>
+      all.map((pill) => [pill.className, pill.textContent]),
+    );
+    for (const [className, text] of pills) expect(className).toBe(`news-category news-category--${text!.toLowerCase()}`);
+    expect(pills.map(([, text]) => text)).toEqual(expect.arrayContaining(['Weekly', 'Video', 'Engineering', 'Event', 'News']));
+    const pillColour = (category: string) =>
+      page.locator(`.news-category--${category}`).first().evaluate((e) => getComputedStyle(e).color);
+    const colours = Object.fromEntries(
+      await Promise.all(['weekly', 'video', 'engineering', 'event', 'news'].map(async (c) => [c, await pillColour(c)])),
+    );
+    const [green, yellow, cyan] = ['rgb(86, 217, 154)', 'rgb(242, 201, 76)', 'rgb(125, 220, 243)'];
+    expect(colours).toEqual({ weekly: green, video: yellow, engineering: cyan, event: yellow, news: green });
+    expect(await card(s, 'Ship Showdown 2956: The Finals').locator('.patch-metrics').count()).toBe(0);
+    expect(await card(s, 'Galactapedia Update').locator('.patch-metrics').textContent()).toBe(' 7');
+
+    const galactapedia = card(s, 'Galactapedia Update');
+    await galactapedia.getByRole('button', { name: 'Read' }).click();
+    await expect.poll(() => galactapedia.locator('.article-content').textContent()).toContain(
+      'Twelve new entries cover the systems of the empire.',
+    );
+    await page.evaluate(() => document.fonts.ready);
+    await page.screenshot({ path: artifactPath('news.png'), fullPage: true });
   });
 });
