@@ -105,7 +105,7 @@ describe('UpdateCard', () => {
     expect(link.className).toBe('details-link');
     fireEvent.click(link);
     expect(onRead).toHaveBeenCalledTimes(1);
-    expect(vi.mocked(handleExternalLinkClick)).toHaveBeenCalledWith(expect.anything(), 'https://example.test/thread');
+    expect(vi.mocked(handleExternalLinkClick)).toHaveBeenCalledWith(expect.anything(), 'https://example.test/thread', undefined);
     expect(onRead.mock.invocationCallOrder[0]).toBeLessThan(vi.mocked(handleExternalLinkClick).mock.invocationCallOrder[0]);
     expect(toggle().textContent).toBe('Read');
   });
