@@ -18,9 +18,13 @@ import { OrganizationsView } from '../community/OrganizationsView';
 import { StarterGuidesView } from '../community/StarterGuidesView';
 import { LiveSessionsView } from '../live-sessions/LiveSessionsView';
 import { useGameplayStatus } from '../live-sessions/useGameplayStatus';
+import { AnnouncementsView, PatchNotesView } from '../news/ForumViews';
+import { NewsView } from '../news/NewsView';
+import { StatusView } from '../news/StatusView';
 import { useAnnouncements, usePatchNotes } from '../news/useForumFeeds';
 import { useNews } from '../news/useNews';
 import { useServiceStatus } from '../news/useServiceStatus';
+import type { FeedKey } from '../news/unreadState';
 import { useUnreadUpdates } from '../news/useUnreadUpdates';
 import { useUpdateNotifier } from '../news/useUpdateNotifier';
 import { BlueprintsView } from '../reference/BlueprintsView';
@@ -101,6 +105,12 @@ export function App() {
   const marketPrices = tradeMarket.snapshot?.prices;
   const marketCommodityCount = useMemo(() => distinctCommodityCount(marketPrices ?? []), [marketPrices]);
 
+  // The unread tracker's two callbacks, bound to a feed's key.
+  const readMarks = (feed: FeedKey) => ({
+    isUnread: (id: string) => unread.isUnread(feed, id),
+    onRead: (id: string) => unread.markRead(feed, id),
+  });
+
   const feedStates = { announcements, status: serviceStatus, 'patch-notes': patchNotes, news, ships, components };
 
   let content: ReactNode = null;
@@ -162,6 +172,12 @@ export function App() {
   } else if (isFeedView(view)) {
     content = (
       <FeedFrame feed={view} state={feedStates[view]}>
+        {view === 'announcements' && <AnnouncementsView {...announcements} {...readMarks('announcements')} />}
+        {view === 'status' && (
+          <StatusView snapshot={serviceStatus.snapshot} isLoading={serviceStatus.isLoading} {...readMarks('status')} />
+        )}
+        {view === 'patch-notes' && <PatchNotesView {...patchNotes} {...readMarks('patch-notes')} />}
+        {view === 'news' && <NewsView {...news} {...readMarks('news')} />}
         {view === 'ships' && <ShipsView snapshot={ships.snapshot} isLoading={ships.isLoading} />}
         {view === 'components' && <ComponentsView snapshot={components.snapshot} isLoading={components.isLoading} />}
       </FeedFrame>
