@@ -37,12 +37,26 @@ describe('home page', () => {
     expect(await page.locator('.status-hero .status-pill .level-dot').evaluate(dotColour)).toBe('rgb(121, 184, 255)');
   });
 
-  it('a stored unread state gives the Announcements card its dot', async () => {
+  it('a stored unread state gives the Announcements card its dot until the post is opened', { timeout: 180_000 }, async () => {
     session = await openPreview({ initScript: knownButNewestScript });
     const { page } = session;
     const unreadCard = page.getByRole('button', { name: 'Announcements, 1 unread update', exact: true });
     await expect.poll(() => unreadCard.count()).toBe(1);
     expect(await unreadCard.locator('.category-card__unread').getAttribute('title')).toBe('1 unread update');
     expect(await page.locator('.category-card__unread').count()).toBe(1);
+
+    // opening the unread post in its view clears the dot, and a reload keeps it clear
+    await unreadCard.click();
+    const newest = page.locator('.update-card', { has: page.getByRole('heading', { name: 'Invictus Launch Week 2956 Schedule' }) });
+    await expect.poll(() => newest.getAttribute('class')).toContain('update-card--unread');
+    await newest.getByRole('button', { name: 'Read' }).click();
+    await expect.poll(() => newest.getAttribute('class')).not.toContain('update-card--unread');
+    await page.getByRole('button', { name: 'Home', exact: true }).click();
+    const readCard = page.getByRole('button', { name: 'Announcements', exact: true });
+    await expect.poll(() => readCard.count()).toBe(1);
+    expect(await page.locator('.category-card__unread').count()).toBe(0);
+    await page.reload();
+    await expect.poll(() => readCard.textContent()).toContain('4 recent posts');
+    expect(await page.locator('.category-card__unread').count()).toBe(0);
   });
 });
