@@ -40,8 +40,12 @@ try {
   t.check('the view lists every hostile article', rows, JSON.stringify(fake.requests));
 
   const broken = [];
+  // The summaries are toggled by a script click: a pointer click lands where the
+  // button was, and the rows above move as earlier articles close and load.
+  const toggle = (id) => exec(`document.querySelector('button.guide-summary[aria-controls="guide-' + arguments[0] + '"]').click();
+    arguments[1](true);`, [id]);
   for (const { id, title } of articles) {
-    await program.click(await program.element('css selector', `button.guide-summary[aria-controls="guide-${id}"]`));
+    await toggle(id);
     await program.element('css selector', `#guide-${id} .guide-content`);
     const held = await exec(`const done = arguments[arguments.length - 1];
       const content = document.querySelector('#guide-' + arguments[0] + ' .guide-content');
@@ -50,8 +54,16 @@ try {
         element.focus();
         element.click();
       }
-      Promise.all([...content.querySelectorAll('img')].map((picture) => picture.complete ? undefined
-        : new Promise((r) => ['load', 'error'].forEach((type) => picture.addEventListener(type, r))))).then(() => {
+      // Pictures load lazily: each is brought into view and waited for in turn,
+      // so a handler that would run on its load or error has had its chance.
+      (async () => {
+        for (const picture of content.querySelectorAll('img')) {
+          if (picture.complete) continue;
+          const settled = new Promise((r) => ['load', 'error'].forEach((type) => picture.addEventListener(type, r)));
+          picture.scrollIntoView();
+          await settled;
+        }
+      })().then(() => {
         const elements = [...content.querySelectorAll('*')];
         done({
           hostile: window.__hostile === undefined ? null : String(window.__hostile),
@@ -69,7 +81,7 @@ try {
       ...held.srcs.filter((src) => !src.startsWith('https://')).map((src) => `src ${src}`),
     ].filter(Boolean);
     if (faults.length > 0) broken.push(`${title}: ${faults.join(', ')}`);
-    await program.click(await program.element('css selector', `button.guide-summary[aria-controls="guide-${id}"]`));
+    await toggle(id);
   }
   t.check('no article ran anything or kept markup outside the allowed lists', broken.length === 0, broken.join('; '));
 
