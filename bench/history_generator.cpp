@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "gameplay/classifier.h"
+#include "gameplay/capture/classifier.h"
 
 namespace keldra::bench {
 namespace {

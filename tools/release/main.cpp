@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "gameplay/text.h"
+#include "base/text.h"
 #include "lib/config/minisign_key.h"
 #include "lib/net/http_client.h"
 #include "lib/net/minisign.h"

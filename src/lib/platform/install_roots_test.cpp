@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "gameplay/game_log_discovery.h"
+#include "gameplay/capture/game_log_discovery.h"
 
 namespace keldra::platform {
 namespace {

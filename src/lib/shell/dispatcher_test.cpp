@@ -5,7 +5,7 @@
 #include <unistd.h>
 
 
-#include "gameplay/database.h"
+#include "gameplay/capture/gameplay_state.h"
 #include "lib/shell/test_loop_test.h"
 
 namespace keldra {

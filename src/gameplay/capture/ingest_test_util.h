@@ -1,0 +1,125 @@
+#pragma once
+// Helpers for the ingestion tests: a temporary folder with a fresh database,
+// log files written piece by piece, and small queries over what was stored.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "gameplay/capture/gameplay_state.h"
+
+namespace keldra::testing {
+
+namespace fs = std::filesystem;
+
+// A folder under the system's temporary folder, removed with its content.
+class TempDir {
+ public:
+  TempDir() {
+    std::string templ = (fs::temp_directory_path() / "keldra-test-XXXXXX").string();
+    if (!mkdtemp(templ.data())) std::abort();
+    path_ = templ;
+  }
+  ~TempDir() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+inline void write_file(const fs::path& path, std::string_view bytes) {
+  fs::create_directories(path.parent_path());
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+inline void append_file(const fs::path& path, std::string_view bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::app);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+inline std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A fresh database with the schema, and a tracker state of its own.
+inline GameplayState make_store(const fs::path& folder) {
+  fs::create_directories(folder);
+  const fs::path db_path = folder / kDatabaseFileName;
+  auto db = open_connection(db_path);
+  EXPECT_TRUE(db.ok()) << db.error();
+  if (db) {
+    EXPECT_TRUE(run_schema(*db).ok());
+  }
+  return GameplayState{db_path, std::make_shared<TrackerState>()};
+}
+
+// Column 0 of every row of `sql`, as text ("NULL" for NULL).
+inline std::vector<std::string> texts(const fs::path& db_path, const std::string& sql) {
+  std::vector<std::string> out;
+  auto db = open_connection(db_path);
+  if (!db) return {"open failed: " + db.error()};
+  auto stmt = db->prepare(sql);
+  if (!stmt) return {"prepare failed: " + stmt.error()};
+  for (auto row = stmt->step(); row && *row; row = stmt->step())
+    out.push_back(stmt->is_null(0) ? "NULL" : stmt->text(0));
+  return out;
+}
+
+// Column 0 of the first row of `sql` as an integer (-1 when there is none).
+inline std::int64_t number(const fs::path& db_path, const std::string& sql) {
+  auto db = open_connection(db_path);
+  if (!db) return -1;
+  auto stmt = db->prepare(sql);
+  if (!stmt) return -1;
+  auto row = stmt->step();
+  return row && *row ? stmt->int64(0) : -1;
+}
+
+// A log line that the classifier always turns into an event.
+inline std::string event_line(std::string_view stamp, std::string_view name,
+                              std::string_view text = "x") {
+  return "<" + std::string(stamp) + "> [Notice] <" + std::string(name) + "> " + std::string(text);
+}
+
+// Runs fn() and tells whether it returned within two seconds. A FIFO at `fifo`
+// is opened for writing afterwards, so a call blocked on it cannot hang the
+// test for good.
+template <class Fn>
+bool returns_without_blocking(const fs::path& fifo, Fn&& fn) {
+  auto done = std::async(std::launch::async, std::forward<Fn>(fn));
+  const bool in_time = done.wait_for(std::chrono::seconds(2)) == std::future_status::ready;
+  if (!in_time) {
+    const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+    if (writer >= 0) ::close(writer);
+  }
+  done.wait();
+  return in_time;
+}
+
+inline fs::path make_fifo(const fs::path& path) {
+  fs::create_directories(path.parent_path());
+  EXPECT_EQ(::mkfifo(path.c_str(), 0600), 0);
+  return path;
+}
+
+}  // namespace keldra::testing
