@@ -62,7 +62,7 @@ TEST(ImportArchivedLog, ImportsEachArchiveOnceAndATouchedCopyAgain) {
   ASSERT_EQ(listed, std::vector<fs::path>{archive});
   EXPECT_EQ(pending_backups(state, listed), std::deque<fs::path>{archive});
   auto imported = import_archived_log(state, archive);
-  ASSERT_TRUE(imported.ok()) << imported.error();
+  ASSERT_OK(imported);
   EXPECT_TRUE(*imported);
 
   const std::string key = "backup:" + archive.string() + ":" + std::to_string(fs::file_size(archive)) +
@@ -124,7 +124,7 @@ TEST(ImportArchivedLog, StoresCompleteLinesAndAlwaysEndsTheSession) {
     testing::write_file(archive, c.content);
     set_time(archive, 1752262553);
     auto imported = import_archived_log(state, archive);
-    ASSERT_TRUE(imported.ok()) << imported.error();
+    ASSERT_OK(imported);
     EXPECT_EQ(texts(state.db_path, "SELECT summary FROM game_events ORDER BY id"), c.summaries);
     const std::string started = c.started_at ? c.started_at : "2025-07-11T19:35:53+00:00";
     EXPECT_EQ(texts(state.db_path, "SELECT started_at || ' ' || ended_at FROM game_sessions"),
@@ -214,13 +214,13 @@ TEST(ImportArchivedLog, TheCopyOfALaunchFollowedLiveOnlyAddsItsTail) {
     const fs::path live = dir.path() / "LIVE" / "Game.log";
     testing::write_file(live, c.followed);
     auto followed = process_live_log(state, live);
-    ASSERT_TRUE(followed.ok()) << followed.error();
+    ASSERT_OK(followed);
     const fs::path copy = dir.path() / c.copy_folder / "logbackups" / "Game Build(1) 11 Jul 25.log";
     testing::write_file(copy, c.copy);
     set_time(copy, 1752262553);
 
     auto imported = import_archived_log(state, copy);
-    ASSERT_TRUE(imported.ok()) << imported.error();
+    ASSERT_OK(imported);
     EXPECT_TRUE(*imported);
     EXPECT_EQ(texts(state.db_path,
                     "SELECT s.imported || ' ' || s.line_count || ' ' || s.event_count || ' ' || "
@@ -238,7 +238,7 @@ TEST(ImportArchivedLog, TheCopyOfALaunchFollowedLiveOnlyAddsItsTail) {
     // Handled either way: never pending again, never imported twice.
     EXPECT_TRUE(pending_backups(state, {copy}).empty());
     imported = import_archived_log(state, copy);
-    ASSERT_TRUE(imported.ok()) << imported.error();
+    ASSERT_OK(imported);
     EXPECT_FALSE(*imported);
   }
 }

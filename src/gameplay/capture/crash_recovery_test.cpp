@@ -92,7 +92,7 @@ CleanPass clean_pass(const fs::path& folder) {
   const auto start = std::chrono::steady_clock::now();
   auto stored = process_live_log(state, folder / "LIVE" / "Game.log");
   clean.time = std::chrono::steady_clock::now() - start;
-  EXPECT_TRUE(stored.ok()) << stored.error();
+  EXPECT_OK(stored);
   clean.events = texts(state.db_path, kEvents);
   clean.counters = texts(state.db_path, kCounters);
   EXPECT_EQ(clean.events.size(), stored.ok() ? *stored : 0);
@@ -133,7 +133,7 @@ TEST(CrashRecovery, AKilledTrackerLosesNothingAndStoresNothingTwice) {
     testing::append_file(log, content.substr(partial.size()));
     const GameplayState restarted{state.db_path, std::make_shared<TrackerState>()};
     auto pass = process_live_log(restarted, log);
-    ASSERT_TRUE(pass.ok()) << pass.error();
+    ASSERT_OK(pass);
 
     EXPECT_EQ(texts(state.db_path, kCounters), expected_counters);
     const auto events = texts(state.db_path, kEvents);
@@ -165,7 +165,7 @@ TEST(CrashRecovery, AKilledLinkedImportLosesNothingAndStoresNothingTwice) {
     const fs::path live = folder / "LIVE" / "Game.log";
     testing::write_file(live, clean.content.substr(0, read_live));
     auto followed = process_live_log(state, live);
-    ASSERT_TRUE(followed.ok()) << followed.error();
+    ASSERT_OK(followed);
     const fs::path copy = folder / "LIVE" / "logbackups" / "Game Build(9906550) 11 Jul 25.log";
     fs::create_directories(copy.parent_path());
     fs::rename(live, copy);
@@ -180,7 +180,7 @@ TEST(CrashRecovery, AKilledLinkedImportLosesNothingAndStoresNothingTwice) {
     const GameplayState restarted{state.db_path, std::make_shared<TrackerState>()};
     for (const fs::path& pending : pending_backups(restarted, list_backups(live))) {
       auto imported = import_archived_log(restarted, pending);
-      ASSERT_TRUE(imported.ok()) << imported.error();
+      ASSERT_OK(imported);
     }
     EXPECT_TRUE(pending_backups(restarted, list_backups(live)).empty());
     EXPECT_EQ(texts(state.db_path, kCounters), clean.counters);  // one session, read to the end

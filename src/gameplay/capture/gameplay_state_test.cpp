@@ -31,7 +31,7 @@ Result<GameplayState> open_in(const fs::path& folder) {
 std::int64_t scalar(const fs::path& db_path, const char* sql) {
   auto db = open_connection(db_path);
   auto stmt = db->prepare(sql);
-  EXPECT_TRUE(stmt.ok()) << stmt.error();
+  EXPECT_OK(stmt);
   EXPECT_TRUE(*stmt->step());
   return stmt->int64(0);
 }
@@ -69,7 +69,7 @@ TEST(Database, TheHistoryFilesAreThisUsersAlone) {
       }
     }
     auto state = open_in(tmp.path());
-    ASSERT_TRUE(state.ok()) << state.error();
+    ASSERT_OK(state);
     auto db_handle = open_connection(db);  // an open reader keeps -wal and -shm in place
     ASSERT_TRUE(db_handle.ok());
     ASSERT_TRUE(db_handle->exec("SELECT COUNT(*) FROM game_sessions;").ok());
@@ -90,7 +90,7 @@ TEST(Database, FirstStartCreatesEverything) {
     started = true;
     EXPECT_EQ(s.db_path, folder / "gameplay.sqlite3");
   });
-  ASSERT_TRUE(state.ok()) << state.error();
+  ASSERT_OK(state);
   EXPECT_TRUE(started);
   EXPECT_TRUE(fs::is_regular_file(folder / "gameplay.sqlite3"));
   EXPECT_EQ(scalar(state->db_path,

@@ -66,7 +66,7 @@ TEST(IngestLines, AFailureAfterBeginStoresNothingOfTheCall) {
     EXPECT_EQ(texts(state.db_path, kCounters), std::vector<std::string>{before});
     ASSERT_TRUE(db->exec("DROP TRIGGER refuse").ok());
     pass = process_live_log(state, log);
-    ASSERT_TRUE(pass.ok()) << pass.error();
+    ASSERT_OK(pass);
     EXPECT_EQ(*pass, 3u);
     EXPECT_EQ(texts(state.db_path, kSummaries), (std::vector<std::string>{"a", "b", "c", "d"}));
   }

@@ -1,6 +1,6 @@
 #pragma once
-// Helpers for the ingestion tests: a temporary folder with a fresh database,
-// log files written piece by piece, and small queries over what was stored.
+// Helpers for the ingestion tests: a fresh database, log lines, FIFOs, and
+// small queries over what was stored.
 
 #include <gtest/gtest.h>
 
@@ -10,63 +10,26 @@
 
 #include <chrono>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <future>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "base/test_util.h"
 #include "gameplay/capture/gameplay_state.h"
 
 namespace keldra::testing {
 
 namespace fs = std::filesystem;
 
-// A folder under the system's temporary folder, removed with its content.
-class TempDir {
- public:
-  TempDir() {
-    std::string templ = (fs::temp_directory_path() / "keldra-test-XXXXXX").string();
-    if (!mkdtemp(templ.data())) std::abort();
-    path_ = templ;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
-
-inline void write_file(const fs::path& path, std::string_view bytes) {
-  fs::create_directories(path.parent_path());
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-inline void append_file(const fs::path& path, std::string_view bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::app);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-inline std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // A fresh database with the schema, and a tracker state of its own.
 inline GameplayState make_store(const fs::path& folder) {
   fs::create_directories(folder);
   const fs::path db_path = folder / kDatabaseFileName;
   auto db = open_connection(db_path);
-  EXPECT_TRUE(db.ok()) << db.error();
+  EXPECT_OK(db);
   if (db) {
     EXPECT_TRUE(run_schema(*db).ok());
   }

@@ -104,7 +104,7 @@ TEST(ProcessLiveLog, StoresEachCompleteLineOnce) {
       std::filesystem::last_write_time(
           log, std::filesystem::file_time_type::clock::now() + std::chrono::seconds(++pass));
       auto stored = process_live_log(state, log);
-      ASSERT_TRUE(stored.ok()) << stored.error();
+      ASSERT_OK(stored);
       EXPECT_EQ(*stored, step.inserted) << "pass " << pass;
     }
     EXPECT_EQ(texts(state.db_path, "SELECT summary FROM game_events ORDER BY id"), s.summaries);
@@ -122,7 +122,7 @@ TEST(ProcessLiveLog, WritesTheSessionRowAndTheTrackerState) {
   testing::write_file(log, line(1, "a") + line(2, "b"));
 
   auto stored = process_live_log(state, log);
-  ASSERT_TRUE(stored.ok()) << stored.error();
+  ASSERT_OK(stored);
   EXPECT_EQ(*stored, 2u);
   EXPECT_EQ(texts(state.db_path,
                   "SELECT source_key || '|' || source_path || '|' || source_name || '|' || "
@@ -194,7 +194,7 @@ TEST(ProcessLiveLog, ResumesAfterARestartWithoutStoringAnyEventTwice) {
   const GameplayState restarted{first.db_path, std::make_shared<TrackerState>()};
   testing::append_file(log, fixture.substr(fixture.size() / 2));
   auto rest = process_live_log(restarted, log);
-  ASSERT_TRUE(rest.ok()) << rest.error();
+  ASSERT_OK(rest);
   EXPECT_GT(*rest, 0u);
 
   const char* kEvents =
@@ -218,7 +218,7 @@ TEST(ProcessLiveLog, StoresWhenTheTrackerLockIsBroken) {
   const auto log = dir.path() / "LIVE" / "Game.log";
   testing::write_file(log, line(1, "a"));
   auto stored = process_live_log(state, log);
-  ASSERT_TRUE(stored.ok()) << stored.error();
+  ASSERT_OK(stored);
   EXPECT_EQ(*stored, 1u);
 }
 

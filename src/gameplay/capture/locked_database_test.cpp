@@ -38,7 +38,7 @@ TEST(LockedDatabase, APassFailsWithTheDatabaseTextAndLosesNothing) {
   ASSERT_TRUE(writer->exec("COMMIT").ok());
 
   pass = process_live_log(state, log);
-  ASSERT_TRUE(pass.ok()) << pass.error();
+  ASSERT_OK(pass);
   EXPECT_EQ(*pass, 2u);
   EXPECT_EQ(texts(state.db_path, "SELECT summary FROM game_events ORDER BY id"),
             (std::vector<std::string>{"a", "b", "c"}));

@@ -81,7 +81,7 @@ TEST(LineReader, GivesCompleteLinesAcrossBufferBoundsAndKeepsThePartialOne) {
   const std::string long_line = std::string(20'000, 'b') + "\n";  // spans three reads
   testing::write_file(path, "a\n" + long_line + "c\r\n\n" + "part");
   auto file = LogFile::open(path);
-  ASSERT_TRUE(file.ok()) << file.error();
+  ASSERT_OK(file);
   LineReader reader(*file);
   EXPECT_EQ(read_lines(reader), (std::vector<std::string>{"a\n", long_line, "c\r\n", "\n"}));
 

@@ -87,7 +87,7 @@ TEST(AutoDetectGameLog, FindsSavesAndFollows) {
   EXPECT_EQ(f.fields().last_error, "old error");
 
   auto found = auto_detect_game_log(f.state, {f.dir.path()});
-  ASSERT_TRUE(found.ok()) << found.error();
+  ASSERT_OK(found);
   EXPECT_EQ(*found, f.log.string());
   EXPECT_EQ(read_log_path_setting(f.state.db_path), f.log);
   EXPECT_EQ(f.fields().log_path, f.log);

@@ -124,7 +124,7 @@ TEST(DrilldownQueryTest, EveryMetricMatchesTheRowsInEachScope) {
       SCOPED_TRACE(rule.id + " in " + (scope ? std::to_string(*scope) : "all sessions"));
       const auto counted = counted_events(h, rule, scope);
       auto d = run_drilldown_query(h.state(), rule.id, scope, std::nullopt, std::nullopt);
-      ASSERT_TRUE(d.ok()) << d.error();
+      ASSERT_OK(d);
       EXPECT_EQ(d->metric, rule.id);
       EXPECT_FALSE(d->title.empty());
       EXPECT_FALSE(d->description.empty());
@@ -137,7 +137,7 @@ TEST(DrilldownQueryTest, EveryMetricMatchesTheRowsInEachScope) {
       // each group opened, and a key that names no group
       for (const DetailGroup& g : groups) {
         auto opened = run_drilldown_query(h.state(), rule.id, scope, g.key, std::nullopt);
-        ASSERT_TRUE(opened.ok()) << opened.error();
+        ASSERT_OK(opened);
         const auto in_group =
             testing::matching(counted, [&](const FixtureEvent& e) { return rule.key(e) == g.key; });
         EXPECT_EQ(opened->title, g.key);
@@ -150,7 +150,7 @@ TEST(DrilldownQueryTest, EveryMetricMatchesTheRowsInEachScope) {
       }
       auto none = run_drilldown_query(h.state(), rule.id, scope, std::string("no such group' --"),
                                       std::nullopt);
-      ASSERT_TRUE(none.ok()) << none.error();
+      ASSERT_OK(none);
       EXPECT_EQ(none->total_records, 0u);
       EXPECT_EQ(none->total_amount, 0.0);
       EXPECT_TRUE(none->events.empty());
@@ -162,7 +162,7 @@ TEST(DrilldownQueryTest, SampleGroupsReadAsThePageExpects) {
   HistoryFixture h;
   testing::fill_sample_history(h);
   auto d = run_drilldown_query(h.state(), "purchases", std::nullopt, std::nullopt, std::nullopt);
-  ASSERT_TRUE(d.ok()) << d.error();
+  ASSERT_OK(d);
   EXPECT_EQ(d->title, "Purchases");
   ASSERT_EQ(d->groups.size(), 2u);
   EXPECT_EQ(d->groups[0].key, "Medical Pen");
@@ -172,13 +172,13 @@ TEST(DrilldownQueryTest, SampleGroupsReadAsThePageExpects) {
   EXPECT_FALSE(d->groups[1].context);                 // no event with a location
 
   d = run_drilldown_query(h.state(), "cargoActions", 1, std::nullopt, std::nullopt);
-  ASSERT_TRUE(d.ok()) << d.error();
+  ASSERT_OK(d);
   ASSERT_EQ(d->groups.size(), 2u);
   EXPECT_EQ(d->groups[1].key, "CargoLoad");
   EXPECT_EQ(d->groups[1].context, "Area18");  // equal times: the later event
 
   d = run_drilldown_query(h.state(), "creditsEarned", 1, std::nullopt, std::nullopt);
-  ASSERT_TRUE(d.ok()) << d.error();
+  ASSERT_OK(d);
   std::vector<std::string> keys;
   for (const DetailGroup& g : d->groups) keys.push_back(g.key);
   // equal latest times order by key; Reward C has no amount
@@ -212,14 +212,14 @@ TEST(DrilldownQueryTest, HundredGroupCapAndLimitRule) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.limit ? std::to_string(*c.limit) : "none");
     auto d = run_drilldown_query(h.state(), "purchases", 7, std::nullopt, c.limit);
-    ASSERT_TRUE(d.ok()) << d.error();
+    ASSERT_OK(d);
     EXPECT_EQ(d->total_records, 600u);
     EXPECT_EQ(d->total_amount, 6000.0);
     expect_groups(d->groups, expected_groups(rule, counted), false);  // 100 of 150
     EXPECT_EQ(testing::ids(d->events), testing::ids(counted, 0, c.events));
 
     auto opened = run_drilldown_query(h.state(), "purchases", 7, std::string("Item 1000"), c.limit);
-    ASSERT_TRUE(opened.ok()) << opened.error();
+    ASSERT_OK(opened);
     EXPECT_EQ(opened->events.size(), std::min<std::size_t>(4, c.events));
   }
   auto d = run_drilldown_query(h.state(), "purchases", 7, std::nullopt, std::nullopt);
@@ -237,7 +237,7 @@ TEST(DrilldownQueryTest, SessionsListAndOneSessionsActivity) {
         "b" + std::to_string(i)));
 
   auto list = run_drilldown_query(h.state(), "sessions", std::nullopt, std::nullopt, std::nullopt);
-  ASSERT_TRUE(list.ok()) << list.error();
+  ASSERT_OK(list);
   EXPECT_EQ(list->title, "Captured sessions");
   EXPECT_EQ(list->total_records, h.sessions.size());
   EXPECT_EQ(list->total_amount, 0.0);
@@ -258,7 +258,7 @@ TEST(DrilldownQueryTest, SessionsListAndOneSessionsActivity) {
 
   for (std::int64_t scope : {1, 999}) {
     list = run_drilldown_query(h.state(), "sessions", scope, std::nullopt, std::nullopt);
-    ASSERT_TRUE(list.ok()) << list.error();
+    ASSERT_OK(list);
     EXPECT_EQ(list->total_records, scope == 1 ? 1u : 0u);
     EXPECT_EQ(list->groups.size(), scope == 1 ? 1u : 0u);
   }
@@ -268,7 +268,7 @@ TEST(DrilldownQueryTest, SessionsListAndOneSessionsActivity) {
         testing::matching(h.events, [&](const FixtureEvent& e) { return e.session_id == id; }));
     for (Scope scope : {Scope(), Scope(id)}) {
       auto a = run_drilldown_query(h.state(), "sessions", scope, std::to_string(id), 3);
-      ASSERT_TRUE(a.ok()) << a.error();
+      ASSERT_OK(a);
       EXPECT_EQ(a->metric, "sessions");
       EXPECT_EQ(a->title, "Session activity");
       EXPECT_EQ(a->description, "Every captured event from the selected session, newest first.");
@@ -318,7 +318,7 @@ TEST(DrilldownQueryTest, SessionKeyForms) {
       EXPECT_EQ(a.error(), invalid_session_selection());
       continue;
     }
-    ASSERT_TRUE(a.ok()) << a.error();
+    ASSERT_OK(a);
     std::uint64_t own = 0;
     for (const FixtureEvent& e : h.events) own += e.session_id == *c.opens;
     EXPECT_EQ(a->total_records, own);
@@ -340,7 +340,7 @@ TEST(DrilldownQueryTest, ErrorsComeInTheirOrder) {
   ASSERT_FALSE(d.ok());
   EXPECT_EQ(d.error(), "Invalid session activity selection.");  // the key's form first
   d = run_drilldown_query(h.state(), "sessions", 12, std::string("+12"), std::nullopt);
-  EXPECT_TRUE(d.ok()) << d.error();
+  EXPECT_OK(d);
 
   // a database that cannot be opened is reported before the metric
   GameplayState nowhere{h.db_path().parent_path() / "missing" / "gameplay.sqlite3", h.tracker};

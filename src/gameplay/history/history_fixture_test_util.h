@@ -62,7 +62,7 @@ class HistoryFixture {
 
   void exec(const std::string& sql) {
     auto st = db_.exec(sql.c_str());
-    ASSERT_TRUE(st.ok()) << st.error() << "\n" << sql;
+    ASSERT_OK(st) << "\n" << sql;
   }
 
   const FixtureSession& add_session(FixtureSession s) {
@@ -70,12 +70,12 @@ class HistoryFixture {
         "INSERT INTO game_sessions (id, source_key, source_path, source_name, channel, build, "
         "started_at, ended_at, imported, event_count, created_at) "
         "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?7)");
-    EXPECT_TRUE(stmt.ok()) << stmt.error();
+    EXPECT_OK(stmt);
     stmt->bind(1, s.id).bind(2, "key:" + std::to_string(s.id)).bind(3, "/logs/" + s.source_name);
     stmt->bind(4, s.source_name).bind(5, s.channel).bind(6, s.build).bind(7, s.started_at);
     stmt->bind(8, s.ended_at).bind(9, s.imported).bind(10, s.event_count);
     auto st = stmt->run();
-    EXPECT_TRUE(st.ok()) << st.error();
+    EXPECT_OK(st);
     sessions.push_back(std::move(s));
     return sessions.back();
   }
@@ -86,13 +86,13 @@ class HistoryFixture {
         "INSERT INTO game_events (session_id, occurred_at, severity, category, event_type, title, "
         "summary, details_json, raw_sanitized, amount, quantity, location, item, mission_id, "
         "objective_id) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15)");
-    EXPECT_TRUE(stmt.ok()) << stmt.error();
+    EXPECT_OK(stmt);
     stmt->bind(1, e.session_id).bind(2, e.occurred_at).bind(3, e.severity).bind(4, e.category);
     stmt->bind(5, e.event_type).bind(6, e.title).bind(7, e.summary).bind(8, e.details_json);
     stmt->bind(9, e.raw_sanitized).bind(10, e.amount).bind(11, e.quantity).bind(12, e.location);
     stmt->bind(13, e.item).bind(14, e.mission_id).bind(15, e.objective_id);
     auto st = stmt->run();
-    EXPECT_TRUE(st.ok()) << st.error();
+    EXPECT_OK(st);
     e.id = sqlite3_last_insert_rowid(db_.get());
     events.push_back(std::move(e));
     return events.back();
@@ -104,7 +104,7 @@ class HistoryFixture {
  private:
   Connection open() {
     auto db = open_connection(store_.db_path);
-    EXPECT_TRUE(db.ok()) << db.error();
+    EXPECT_OK(db);
     return std::move(db.value());
   }
 

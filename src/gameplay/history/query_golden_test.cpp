@@ -66,7 +66,7 @@ TEST(QueryGoldenTest, SnapshotJson) {
   fill(h);
   auto snap =
       run_snapshot_query(h.state(), std::nullopt, std::nullopt, std::nullopt, std::nullopt, 2);
-  ASSERT_TRUE(snap.ok()) << snap.error();
+  ASSERT_OK(snap);
   std::string json;
   serialize_gameplay_snapshot(*snap, json);
   const std::regex fetched(R"(^\{"fetchedAt":"\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(\.\d+)?\+00:00")");
@@ -104,7 +104,7 @@ TEST(QueryGoldenTest, DrilldownJson) {
   testing::HistoryFixture h;
   fill(h);
   auto d = run_drilldown_query(h.state(), "purchases", 1, std::nullopt, std::nullopt);
-  ASSERT_TRUE(d.ok()) << d.error();
+  ASSERT_OK(d);
   std::string json;
   serialize_gameplay_drilldown(*d, json);
   EXPECT_EQ(

@@ -84,7 +84,7 @@ TEST(SnapshotQueryTest, EveryFigureMatchesTheRowsInEachScope) {
     SCOPED_TRACE(scope ? std::to_string(*scope) : "all sessions");
     auto snap = run_snapshot_query(h.state(), scope, std::nullopt, std::nullopt, std::nullopt,
                                    std::nullopt);
-    ASSERT_TRUE(snap.ok()) << snap.error();
+    ASSERT_OK(snap);
     expect_summary(snap->summary, expected_summary(h, scope));
     expect_category_counts(snap->category_counts, h, scope);
 
@@ -108,7 +108,7 @@ TEST(SnapshotQueryTest, RowsMapOntoRecords) {
   testing::fill_sample_history(h);
   auto snap =
       run_snapshot_query(h.state(), 2, std::string("Social"), std::nullopt, std::nullopt, 1);
-  ASSERT_TRUE(snap.ok()) << snap.error();
+  ASSERT_OK(snap);
   ASSERT_EQ(snap->events.size(), 1u);
   const GameEvent& e = snap->events[0];
   EXPECT_EQ(e.event_type, "Party Invite");
@@ -117,7 +117,7 @@ TEST(SnapshotQueryTest, RowsMapOntoRecords) {
   EXPECT_FALSE(e.location);
 
   snap = run_snapshot_query(h.state(), 2, std::string("Commerce"), std::nullopt, std::nullopt, 500);
-  ASSERT_TRUE(snap.ok()) << snap.error();
+  ASSERT_OK(snap);
   const GameEvent& sale = snap->events[0];
   EXPECT_EQ(sale.session_id, 2);
   EXPECT_EQ(sale.occurred_at, "2025-07-02T09:11:00.000Z");
@@ -171,7 +171,7 @@ TEST(SnapshotQueryTest, LimitAndOffsetRules) {
                  std::to_string(c.offset.value_or(12345)));
     auto snap =
         run_snapshot_query(h.state(), std::nullopt, std::nullopt, std::nullopt, c.offset, c.limit);
-    ASSERT_TRUE(snap.ok()) << snap.error();
+    ASSERT_OK(snap);
     EXPECT_EQ(snap->total_matching_events, 520u);
     EXPECT_EQ(testing::ids(snap->events), testing::ids(all, c.want_offset, c.want_limit));
   }
@@ -213,7 +213,7 @@ TEST(SnapshotQueryTest, CategoryAndSearchArguments) {
     for (const Case& c : cases) {
       SCOPED_TRACE(c.category.value_or("<none>") + " | " + c.search.value_or("<none>"));
       auto snap = run_snapshot_query(h.state(), scope, c.category, c.search, std::nullopt, 500);
-      ASSERT_TRUE(snap.ok()) << snap.error();
+      ASSERT_OK(snap);
       auto want = testing::newest_first(testing::matching(h.events, [&](const FixtureEvent& e) {
         if (scope && e.session_id != *scope) return false;
         if (c.want_category && e.category != *c.want_category) return false;
@@ -253,7 +253,7 @@ TEST(SnapshotQueryTest, EmptyDatabase) {
   for (Scope scope : {Scope(), Scope(3)}) {
     auto snap = run_snapshot_query(h.state(), scope, std::nullopt, std::string("x"), std::nullopt,
                                    std::nullopt);
-    ASSERT_TRUE(snap.ok()) << snap.error();
+    ASSERT_OK(snap);
     expect_summary(snap->summary, expected_summary(h, scope));
     EXPECT_EQ(snap->summary.total_sessions, scope ? 1u : 0u);
     EXPECT_TRUE(snap->category_counts.empty());
@@ -277,7 +277,7 @@ TEST(SnapshotQueryTest, AnswersTheCommittedStateBesideAnOpenWriteTransaction) {
                   .ok());
   auto snap = run_snapshot_query(h.state(), std::nullopt, std::nullopt, std::nullopt, std::nullopt,
                                  std::nullopt);
-  ASSERT_TRUE(snap.ok()) << snap.error();
+  ASSERT_OK(snap);
   expect_summary(snap->summary, expected_summary(h, std::nullopt));
   expect_category_counts(snap->category_counts, h, std::nullopt);
   EXPECT_EQ(snap->total_matching_events, h.events.size());

@@ -4,6 +4,8 @@
 
 #include <functional>
 
+#include "base/test_util.h"
+
 namespace keldra {
 namespace {
 
@@ -13,7 +15,7 @@ std::string read_as(const std::string& value, const std::function<std::string(Ro
   sqlite3_open(":memory:", &raw);
   Connection db(raw);
   auto stmt = db.prepare("SELECT " + value + " AS v");
-  EXPECT_TRUE(stmt.ok()) << stmt.error();
+  EXPECT_OK(stmt);
   auto row = stmt->step();
   EXPECT_TRUE(row.ok() && *row);
   RowReader r(*stmt);

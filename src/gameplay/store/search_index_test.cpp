@@ -61,7 +61,7 @@ void drop_search_index(Connection& db) {
 // those of the scan of every event.
 void expect_plain_scan_answers(HistoryFixture& h, bool index_in_use) {
   auto reach = search_index_reach(h.db());
-  ASSERT_TRUE(reach.ok()) << reach.error();
+  ASSERT_OK(reach);
   ASSERT_EQ(reach->has_value(), index_in_use);
   for (Scope scope : {Scope(), Scope(1)}) {
     for (const char* text : kSearchTexts) {
@@ -73,7 +73,7 @@ void expect_plain_scan_answers(HistoryFixture& h, bool index_in_use) {
       ASSERT_TRUE(want_count.ok() && want.ok());
       auto snap = run_snapshot_query(h.state(), scope, std::nullopt, std::string(text),
                                      std::nullopt, 500);
-      ASSERT_TRUE(snap.ok()) << snap.error();
+      ASSERT_OK(snap);
       EXPECT_EQ(snap->total_matching_events, *want_count);
       EXPECT_EQ(testing::ids(snap->events), testing::ids(*want));
       if (std::string_view(text) == "leftright") EXPECT_EQ(*want_count, 0u);
@@ -86,7 +86,7 @@ int fill_in_batches(HistoryFixture& h, std::uint32_t batch) {
   int batches = 0;
   for (Result<bool> more = true; *more; ++batches) {
     more = fill_search_index(h.db(), batch);
-    EXPECT_TRUE(more.ok()) << more.error();
+    EXPECT_OK(more);
     if (!more) return -1;
   }
   return batches;
@@ -115,7 +115,7 @@ TEST(SearchIndex, SearchesGiveThePlainScanRowsBeforeAndAfterMoreEvents) {
     lines += testing::event_line("2025-07-03T10:00:00.000Z", "Ev", kWords[i]) + "\n";
   testing::write_file(log, lines);
   auto stored = process_live_log(h.state(), log);
-  ASSERT_TRUE(stored.ok()) << stored.error();
+  ASSERT_OK(stored);
   ASSERT_EQ(*stored, kWordCount);
   expect_plain_scan_answers(h, true);  // the new ones are scanned
   EXPECT_EQ(fill_in_batches(h, 5000), 1);
