@@ -53,4 +53,22 @@ class [[nodiscard]] Result<void> {
 
 using Status = Result<void>;
 
+// Inside a function that gives a Result: when `expr` (a Result) failed, gives
+// its error text up; otherwise goes on.
+#define TRY(expr)                                               \
+  do {                                                          \
+    if (auto&& keldra_try_ = (expr); !keldra_try_.ok())         \
+      return ::keldra::Error{keldra_try_.error()};              \
+  } while (0)
+
+// Inside a function that gives a Result: `decl = ` the value of `expr`, or its
+// error text given up: TRY_VALUE(auto db, open_connection(path));
+#define TRY_VALUE(decl, expr) KELDRA_TRY_VALUE_(decl, expr, KELDRA_TRY_NAME_(__LINE__))
+#define KELDRA_TRY_NAME_(line) KELDRA_TRY_JOIN_(keldra_try_, line)
+#define KELDRA_TRY_JOIN_(a, b) a##b
+#define KELDRA_TRY_VALUE_(decl, expr, tmp)                                      \
+  auto tmp = (expr);                                                            \
+  if (!tmp.ok()) return ::keldra::Error{tmp.error()};                           \
+  decl = std::move(tmp).value()
+
 }  // namespace keldra

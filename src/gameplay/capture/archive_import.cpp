@@ -29,7 +29,7 @@ bool has_log_extension(const std::filesystem::path& entry) {
 // Row, no row, or the database's error text.
 Result<bool> has_session(Connection& db, const std::string& key) {
   auto stmt = db.prepare(kImportedTest);
-  if (!stmt) return Error{stmt.error()};
+  TRY(stmt);
   stmt->bind(1, key);
   return stmt->step();
 }
@@ -83,20 +83,20 @@ std::deque<std::filesystem::path> pending_backups(const GameplayState& state,
 
 Result<bool> import_archived_log(const GameplayState& state, const std::filesystem::path& path) {
   auto info = read_log_file_info(path);
-  if (!info) return Error{info.error()};
+  TRY(info);
   const std::string modified = system_time_rfc3339(info->modified);
   const std::string key = backup_source_key(path, *info);
 
   auto db = open_connection(state.db_path);
-  if (!db) return Error{db.error()};
+  TRY(db);
   auto imported = has_session(*db, key);
-  if (!imported) return Error{imported.error()};
+  TRY(imported);
   if (*imported) return false;
 
   const std::optional<std::string> stamp = first_timestamp(path);
   if (stamp) {
     auto launch = find_followed_launch(*db, path, *stamp);
-    if (!launch) return Error{launch.error()};
+    TRY(launch);
     if (*launch) {
       if (auto linked = link_to_followed_launch(*db, path, key, **launch); !linked)
         return Error{linked.error()};
@@ -112,9 +112,9 @@ Result<bool> import_archived_log(const GameplayState& state, const std::filesyst
                  stamp.value_or(modified),
                  /*imported=*/true};
   auto id = insert_session(*db, row);  // committed at once: the key now exists
-  if (!id) return Error{id.error()};
+  TRY(id);
   auto outcome = ingest_lines(*db, path, *id, 0);
-  if (!outcome) return Error{outcome.error()};
+  TRY(outcome);
   if (auto closed = end_session(*db, *id, outcome->last_occurred_at); !closed)
     return Error{closed.error()};
   return true;

@@ -50,7 +50,7 @@ void refresh_session_count(const GameplayState& state) {
 
 Result<GameplayState> open_store(const AppHandle& app, const TrackerStarter& start_tracker) {
   auto folder = app.data_folder();
-  if (!folder) return Error{folder.error()};
+  TRY(folder);
   std::error_code ec;
   std::filesystem::create_directories(*folder, ec);
   if (ec) return Error{ec.message()};
@@ -58,8 +58,8 @@ Result<GameplayState> open_store(const AppHandle& app, const TrackerStarter& sta
   if (Status made = make_store_private(db_path); !made) return Error{made.error()};
   {
     auto db = open_connection(db_path);
-    if (!db) return Error{db.error()};
-    if (auto schema = run_schema(*db); !schema) return Error{schema.error()};
+    TRY(db);
+    TRY(run_schema(*db));
   }
   TrackerFields initial;
   initial.log_path = read_log_path_setting(db_path);

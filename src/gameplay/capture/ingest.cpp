@@ -62,7 +62,7 @@ void bind_event(Statement& insert, std::int64_t session_id, const ParsedEvent& e
 
 Result<std::int64_t> insert_session(Connection& db, const SessionRow& row) {
   auto stmt = db.prepare(row.imported ? kInsertArchivedSession : kInsertLiveSession);
-  if (!stmt) return Error{stmt.error()};
+  TRY(stmt);
   stmt->bind(1, row.source_key)
       .bind(2, row.source_path)
       .bind(3, row.source_name)
@@ -70,7 +70,7 @@ Result<std::int64_t> insert_session(Connection& db, const SessionRow& row) {
       .bind(5, row.build)
       .bind(6, row.started_at)
       .bind(7, rfc3339_utc(std::chrono::system_clock::now()));
-  if (auto done = stmt->run(); !done) return Error{done.error()};
+  TRY(stmt->run());
   return static_cast<std::int64_t>(sqlite3_last_insert_rowid(db.get()));
 }
 
@@ -78,32 +78,32 @@ Result<IngestOutcome> ingest_lines(Connection& db, const std::filesystem::path& 
                                    std::int64_t session_id, std::uint64_t offset,
                                    const BeforeCommit& before_commit) {
   auto file = LogFile::open(path);
-  if (!file) return Error{file.error()};
-  if (auto sought = file->seek(offset); !sought) return Error{sought.error()};
+  TRY(file);
+  TRY(file->seek(offset));
   LineReader reader(*file);
 
   // A long log touches far more index pages than the default 2 MB cache
   // holds; each would be written many times over. 64 MB takes memory only as
   // pages are used, so a pass over a few new lines costs nothing more.
-  if (auto sized = db.exec("PRAGMA cache_size=-65536"); !sized) return Error{sized.error()};
-  if (auto begun = db.exec("BEGIN DEFERRED"); !begun) return Error{begun.error()};
+  TRY(db.exec("PRAGMA cache_size=-65536"));
+  TRY(db.exec("BEGIN DEFERRED"));
   Transaction transaction(db);
   auto insert = db.prepare(kInsertEvent);
-  if (!insert) return Error{insert.error()};
+  TRY(insert);
 
   IngestOutcome outcome;
   std::uint64_t lines = 0;
   std::string_view line;
   for (;;) {
     auto got = reader.next(line);
-    if (!got) return Error{got.error()};
+    TRY(got);
     if (!*got) break;
     offset += line.size();
     ++lines;
     auto ev = classify_line(strip_line_break(line));
     if (!ev) continue;
     bind_event(*insert, session_id, *ev);
-    if (auto stored = insert->run(); !stored) return Error{stored.error()};
+    TRY(insert->run());
     (void)insert->reset();
     outcome.last_occurred_at = std::move(ev->occurred_at);
     outcome.ended = outcome.ended || ev->is_session_end;
@@ -111,23 +111,21 @@ Result<IngestOutcome> ingest_lines(Connection& db, const std::filesystem::path& 
   }
 
   auto counters = db.prepare(kUpdateCounters);
-  if (!counters) return Error{counters.error()};
+  TRY(counters);
   counters->bind(1, static_cast<std::int64_t>(offset))
       .bind(2, static_cast<std::int64_t>(lines))
       .bind(3, static_cast<std::int64_t>(outcome.inserted))
       .bind(4, session_id);
-  if (auto moved = counters->run(); !moved) return Error{moved.error()};
-  if (before_commit) {
-    if (auto also = before_commit(outcome); !also) return Error{also.error()};
-  }
-  if (auto committed = db.exec("COMMIT"); !committed) return Error{committed.error()};
+  TRY(counters->run());
+  if (before_commit) TRY(before_commit(outcome));
+  TRY(db.exec("COMMIT"));
   return outcome;
 }
 
 Status end_session(Connection& db, std::int64_t session_id,
                    const std::optional<std::string>& ended_at) {
   auto stmt = db.prepare(kEndSession);
-  if (!stmt) return Error{stmt.error()};
+  TRY(stmt);
   stmt->bind(1, ended_at).bind(2, session_id);
   return stmt->run();
 }

@@ -18,10 +18,10 @@ struct StoredSession {
 
 Result<std::optional<StoredSession>> find_session(Connection& db, const std::string& key) {
   auto stmt = db.prepare("SELECT id, last_offset, ended_at FROM game_sessions WHERE source_key = ?1");
-  if (!stmt) return Error{stmt.error()};
+  TRY(stmt);
   stmt->bind(1, key);
   auto row = stmt->step();
-  if (!row) return Error{row.error()};
+  TRY(row);
   if (!*row) return std::optional<StoredSession>();
   const std::int64_t offset = stmt->int64(1);
   return std::optional<StoredSession>(
@@ -40,7 +40,7 @@ std::string live_source_key(const std::filesystem::path& path, std::string_view 
 Result<std::uint64_t> process_live_log(const GameplayState& state,
                                        const std::filesystem::path& path) {
   auto info = read_log_file_info(path);
-  if (!info) return Error{info.error()};
+  TRY(info);
   if (!info->is_regular) return Error{not_a_regular_file_error(*info)};
 
   // Until the log has a timestamp its launch is known by the file's creation
@@ -53,13 +53,13 @@ Result<std::uint64_t> process_live_log(const GameplayState& state,
   const std::string key = live_source_key(path, started_at);
 
   auto db = open_connection(state.db_path);
-  if (!db) return Error{db.error()};
+  TRY(db);
   auto found = find_session(*db, key);
-  if (!found) return Error{found.error()};
+  TRY(found);
   if (!*found && stamp) {
     // A log that has just written its first timestamp keeps the session it had.
     auto untimed = find_session(*db, live_source_key(path, untimed_started_at));
-    if (!untimed) return Error{untimed.error()};
+    TRY(untimed);
     if (*untimed && !(*untimed)->ended && (*untimed)->last_offset <= info->size) found = untimed;
   }
 
@@ -75,7 +75,7 @@ Result<std::uint64_t> process_live_log(const GameplayState& state,
                    started_at,
                    /*imported=*/false};
     auto id = insert_session(*db, row);
-    if (!id) return Error{id.error()};
+    TRY(id);
     session.id = *id;
   }
 
@@ -93,7 +93,7 @@ Result<std::uint64_t> process_live_log(const GameplayState& state,
   if (info->size <= session.last_offset) return std::uint64_t{0};
 
   auto outcome = ingest_lines(*db, path, session.id, session.last_offset);
-  if (!outcome) return Error{outcome.error()};
+  TRY(outcome);
   if (outcome->ended) {
     if (auto closed = end_session(*db, session.id, outcome->last_occurred_at); !closed)
       return Error{closed.error()};

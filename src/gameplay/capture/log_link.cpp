@@ -28,9 +28,9 @@ std::uint64_t unsigned_column(const Statement& stmt, int col) {
 // events are compared, not just counted, so a rewritten copy is never linked.
 Result<bool> holds_stored_lines(Connection& db, const fs::path& path, const Candidate& candidate) {
   auto file = LogFile::open(path);
-  if (!file) return Error{file.error()};
+  TRY(file);
   auto stored = db.prepare("SELECT raw_sanitized FROM game_events WHERE session_id = ?1 ORDER BY id");
-  if (!stored) return Error{stored.error()};
+  TRY(stored);
   stored->bind(1, candidate.launch.session_id);
 
   LineReader reader(*file);
@@ -39,19 +39,19 @@ Result<bool> holds_stored_lines(Connection& db, const fs::path& path, const Cand
   std::string_view line;
   while (offset < candidate.launch.last_offset) {
     auto got = reader.next(line);
-    if (!got) return Error{got.error()};
+    TRY(got);
     if (!*got) return false;  // shorter than what was read live
     offset += line.size();
     if (++lines > candidate.line_count) return false;
     auto ev = classify_line(strip_line_break(line));
     if (!ev) continue;
     auto row = stored->step();
-    if (!row) return Error{row.error()};
+    TRY(row);
     if (!*row || stored->text(0) != ev->raw_sanitized) return false;
   }
   if (offset != candidate.launch.last_offset || lines != candidate.line_count) return false;
   auto more = stored->step();
-  if (!more) return Error{more.error()};
+  TRY(more);
   return !*more;
 }
 
@@ -68,11 +68,11 @@ Result<std::optional<FollowedLaunch>> find_followed_launch(Connection& db, const
     auto stmt = db.prepare(
         "SELECT id, source_path, last_offset, line_count, ended_at FROM game_sessions "
         "WHERE imported = 0 AND channel = ?1 AND started_at = ?2 ORDER BY id");
-    if (!stmt) return Error{stmt.error()};
+    TRY(stmt);
     stmt->bind(1, channel_for(path)).bind(2, first_stamp);
     for (;;) {
       auto row = stmt->step();
-      if (!row) return Error{row.error()};
+      TRY(row);
       if (!*row) break;
       if (fs::path(stmt->text(1)).parent_path() != folder) continue;
       candidates.push_back({{stmt->int64(0), unsigned_column(*stmt, 2), !stmt->is_null(4)},
@@ -81,7 +81,7 @@ Result<std::optional<FollowedLaunch>> find_followed_launch(Connection& db, const
   }
   for (const Candidate& candidate : candidates) {
     auto holds = holds_stored_lines(db, path, candidate);
-    if (!holds) return Error{holds.error()};
+    TRY(holds);
     if (*holds) return std::optional<FollowedLaunch>(candidate.launch);
   }
   return std::optional<FollowedLaunch>();
@@ -92,7 +92,7 @@ Status link_to_followed_launch(Connection& db, const fs::path& path, const std::
   auto tail = ingest_lines(
       db, path, launch.session_id, launch.last_offset, [&](const IngestOutcome& read) -> Status {
         auto link = db.prepare("INSERT INTO game_log_links (backup_key, session_id) VALUES (?1, ?2)");
-        if (!link) return Error{link.error()};
+        TRY(link);
         link->bind(1, backup_key).bind(2, launch.session_id);
         if (auto linked = link->run(); !linked) return linked;
         // As one live pass over the whole log would have left it.
@@ -100,7 +100,7 @@ Status link_to_followed_launch(Connection& db, const fs::path& path, const std::
           return end_session(db, launch.session_id, read.last_occurred_at);
         return {};
       });
-  if (!tail) return Error{tail.error()};
+  TRY(tail);
   return {};
 }
 

@@ -39,8 +39,8 @@ Result<std::optional<std::string>> auto_detect_game_log(const GameplayState& sta
                                                         const std::vector<fs::path>& roots) {
   const auto found = discover_game_log(roots);
   if (!found) return std::optional<std::string>();
-  if (auto saved = save_log_path_setting(state.db_path, *found); !saved) return Error{saved.error()};
-  if (auto followed = follow(state, *found); !followed) return Error{followed.error()};
+  TRY(save_log_path_setting(state.db_path, *found));
+  TRY(follow(state, *found));
   return std::optional<std::string>(path_text(*found));
 }
 

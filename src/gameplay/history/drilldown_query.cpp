@@ -85,15 +85,15 @@ Status fill_latest_locations(Connection& db, const Metric& m, const std::string&
       db.prepare(std::string("SELECT ") + m.group + ", location FROM game_events WHERE " + where +
                  " AND location IS NOT NULL AND location <> ''\n"
                  "ORDER BY occurred_at DESC, id DESC");
-  if (!stmt) return Error{stmt.error()};
+  TRY(stmt);
   while (!open.empty()) {
     auto row = stmt->step();
-    if (!row) return Error{row.error()};
+    TRY(row);
     if (!*row) break;
     RowReader r(*stmt);
     const std::string key = r.text(0);
     std::string location = r.text(1);
-    if (!r.ok()) return Error{r.error()};
+    TRY(r);
     if (auto it = open.find(key); it != open.end()) {
       it->second->context = std::move(location);
       open.erase(it);
@@ -105,10 +105,10 @@ Status fill_latest_locations(Connection& db, const Metric& m, const std::string&
 Result<std::pair<std::uint64_t, double>> read_totals(Connection& db, const std::string& sql,
                                                      const SqlParams& params) {
   auto stmt = query_single_row(db, sql, params);
-  if (!stmt) return Error{stmt.error()};
+  TRY(stmt);
   RowReader r(*stmt);
   std::pair<std::uint64_t, double> totals{r.count(0), r.real(1)};
-  if (!r.ok()) return Error{r.error()};
+  TRY(r);
   return totals;
 }
 
@@ -132,15 +132,15 @@ Result<GameplayDrilldown> metric_groups(Connection& db, const Metric& m,
   const std::string where = where_text(m, session_id);
   auto totals = read_totals(
       db, "SELECT COUNT(*), COALESCE(SUM(amount), 0) FROM game_events WHERE " + where, {});
-  if (!totals) return Error{totals.error()};
+  TRY(totals);
   auto stmt = db.prepare(groups_sql(m, where));
-  if (!stmt) return Error{stmt.error()};
+  TRY(stmt);
   auto groups = collect_metric_group_rows(*stmt);
-  if (!groups) return Error{groups.error()};
+  TRY(groups);
   if (!m.context)
-    if (auto st = fill_latest_locations(db, m, where, *groups); !st) return Error{st.error()};
+    TRY(fill_latest_locations(db, m, where, *groups));
   auto events = query_events(db, "WHERE " + where, {}, limit, 0);
-  if (!events) return Error{events.error()};
+  TRY(events);
   return GameplayDrilldown{m.id,
                            m.title,
                            m.description,
@@ -157,9 +157,9 @@ Result<GameplayDrilldown> metric_group_events(Connection& db, const Metric& m,
   const SqlParams params{key};
   auto totals = read_totals(
       db, "SELECT COUNT(*), COALESCE(SUM(amount), 0) FROM game_events WHERE " + where, params);
-  if (!totals) return Error{totals.error()};
+  TRY(totals);
   auto events = query_events(db, "WHERE " + where, params, limit, 0);
-  if (!events) return Error{events.error()};
+  TRY(events);
   return GameplayDrilldown{m.id,
                            key,
                            "Matching captured events for the selected activity, newest first.",
@@ -173,14 +173,14 @@ Result<GameplayDrilldown> session_list(Connection& db, const Metric& m,
                                        std::optional<std::int64_t> session_id) {
   const std::string where = session_id ? "WHERE id = " + std::to_string(*session_id) : "";
   auto count = query_session_count(db, "SELECT COUNT(*) FROM game_sessions " + where);
-  if (!count) return Error{count.error()};
+  TRY(count);
   auto stmt = db.prepare(
       "SELECT CAST(id AS TEXT), channel || CASE WHEN build IS NULL OR build = '' THEN '' ELSE "
       "' \u00B7 ' || build END,\nstarted_at, event_count, 0.0, ended_at\nFROM game_sessions " +
       where + " ORDER BY started_at DESC LIMIT 250");
-  if (!stmt) return Error{stmt.error()};
+  TRY(stmt);
   auto groups = collect_session_group_rows(*stmt);
-  if (!groups) return Error{groups.error()};
+  TRY(groups);
   return GameplayDrilldown{m.id, m.title, m.description, *count, 0.0, std::move(groups.value()),
                            {}};
 }
@@ -192,9 +192,9 @@ Result<GameplayDrilldown> session_activity(Connection& db, std::optional<std::in
   if (session_id && *session_id != *id) return Error{kSessionOutsideScope};
   const SqlParams params{*id};
   auto totals = query_session_totals(db, params);
-  if (!totals) return Error{totals.error()};
+  TRY(totals);
   auto events = query_events(db, "WHERE session_id = ?1", params, limit, 0);
-  if (!events) return Error{events.error()};
+  TRY(events);
   return GameplayDrilldown{"sessions",
                            "Session activity",
                            "Every captured event from the selected session, newest first.",
@@ -228,7 +228,7 @@ Result<DetailGroup> map_metric_group_row(const Statement& stmt) {
   g.count = r.count(2);
   g.amount = r.real(3);
   g.last_seen = r.optional_text(4);
-  if (!r.ok()) return Error{r.error()};
+  TRY(r);
   return g;
 }
 
@@ -241,7 +241,7 @@ Result<DetailGroup> map_session_group_row(const Statement& stmt) {
   g.count = r.count(3);
   g.amount = r.real(4);
   g.last_seen = r.optional_text(5);
-  if (!r.ok()) return Error{r.error()};
+  TRY(r);
   return g;
 }
 
@@ -258,7 +258,7 @@ Result<GameplayDrilldown> query_drilldown(const GameplayState& state, const std:
                                           const std::optional<std::string>& group_key,
                                           std::uint32_t limit) {
   auto db = open_connection(state.db_path);  // an open failure is reported before the metric
-  if (!db) return Error{db.error()};
+  TRY(db);
   const Metric* m = find_metric(metric);
   if (!m) return Error{kUnknownMetric};
   if (!m->base)

@@ -11,7 +11,7 @@ std::uint32_t event_page_limit(std::optional<std::uint32_t> limit) {
 
 Result<Statement> prepare_bound(Connection& db, std::string_view sql, const SqlParams& params) {
   auto stmt = db.prepare(sql);
-  if (!stmt) return Error{stmt.error()};
+  TRY(stmt);
   if (stmt->parameter_count() != static_cast<int>(params.size()))
     return Error{"Wrong number of parameters: the statement takes " +
                  std::to_string(stmt->parameter_count()) + ", " + std::to_string(params.size()) +
@@ -23,9 +23,9 @@ Result<Statement> prepare_bound(Connection& db, std::string_view sql, const SqlP
 
 Result<Statement> query_single_row(Connection& db, std::string_view sql, const SqlParams& params) {
   auto stmt = prepare_bound(db, sql, params);
-  if (!stmt) return Error{stmt.error()};
+  TRY(stmt);
   auto row = stmt->step();
-  if (!row) return Error{row.error()};
+  TRY(row);
   if (!*row) return Error{"The query returned no row."};
   return stmt;
 }
@@ -33,10 +33,10 @@ Result<Statement> query_single_row(Connection& db, std::string_view sql, const S
 Result<std::uint64_t> query_matching_count(Connection& db, std::string_view sql,
                                            const SqlParams& params) {
   auto stmt = query_single_row(db, sql, params);
-  if (!stmt) return Error{stmt.error()};
+  TRY(stmt);
   RowReader r(*stmt);
   const std::uint64_t n = r.count(0);
-  if (!r.ok()) return Error{r.error()};
+  TRY(r);
   return n;
 }
 
@@ -63,7 +63,7 @@ Result<GameEvent> map_event_row(const Statement& stmt) {
   e.item = r.optional_text(13);
   e.mission_id = r.optional_text(14);
   e.objective_id = r.optional_text(15);
-  if (!r.ok()) return Error{r.error()};
+  TRY(r);
   return e;
 }
 
@@ -82,7 +82,7 @@ Result<std::vector<GameEvent>> query_events(Connection& db, std::string_view whe
   params.emplace_back(std::int64_t{limit});
   params.emplace_back(std::int64_t{offset});
   auto stmt = prepare_bound(db, sql, params);
-  if (!stmt) return Error{stmt.error()};
+  TRY(stmt);
   return collect_rows(*stmt, map_event_row);
 }
 

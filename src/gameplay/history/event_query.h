@@ -38,10 +38,10 @@ Result<std::vector<T>> collect_rows(Statement& stmt, Result<T> (*map)(const Stat
   std::vector<T> rows;
   for (;;) {
     auto row = stmt.step();
-    if (!row) return Error{row.error()};
+    TRY(row);
     if (!*row) return rows;
     auto value = map(stmt);
-    if (!value) return Error{value.error()};
+    TRY(value);
     rows.push_back(std::move(value.value()));
   }
 }

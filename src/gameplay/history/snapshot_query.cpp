@@ -59,7 +59,7 @@ constexpr const char* kOverallSummarySql =
 
 Result<GameplaySummary> query_session_summary(Connection& db, std::int64_t session_id) {
   auto stmt = query_single_row(db, session_summary_sql(session_id));
-  if (!stmt) return Error{stmt.error()};
+  TRY(stmt);
   RowReader r(*stmt);
   GameplaySummary s;
   s.total_sessions = r.count(0);
@@ -72,14 +72,14 @@ Result<GameplaySummary> query_session_summary(Connection& db, std::int64_t sessi
   s.cargo_actions = r.count(7);
   s.locations_visited = r.count(8);
   s.disconnects = r.count(9);
-  if (!r.ok()) return Error{r.error()};
+  TRY(r);
   return s;
 }
 
 Result<GameplaySummary> query_overall_summary(Connection& db,
                                               const std::vector<CategoryCount>& counts) {
   auto stmt = query_single_row(db, kOverallSummarySql);
-  if (!stmt) return Error{stmt.error()};
+  TRY(stmt);
   RowReader r(*stmt);
   GameplaySummary s;
   s.total_sessions = r.count(0);
@@ -89,7 +89,7 @@ Result<GameplaySummary> query_overall_summary(Connection& db,
   s.purchases = r.count(4);
   s.locations_visited = r.count(5);
   s.disconnects = r.count(6);
-  if (!r.ok()) return Error{r.error()};
+  TRY(r);
   for (const CategoryCount& c : counts) {
     s.total_events += c.count;
     if (c.category != "Other" && c.category != "Diagnostics") s.gameplay_events += c.count;
@@ -102,7 +102,7 @@ Result<std::vector<CategoryCount>> query_category_counts(Connection& db,
                                                          std::optional<std::int64_t> session_id) {
   auto stmt = db.prepare("SELECT category, COUNT(*) FROM game_events WHERE " +
                          scope_text(session_id) + " GROUP BY category ORDER BY COUNT(*) DESC");
-  if (!stmt) return Error{stmt.error()};
+  TRY(stmt);
   return collect_rows(*stmt, map_category_count_row);
 }
 
@@ -148,7 +148,7 @@ Result<CategoryCount> map_category_count_row(const Statement& stmt) {
   CategoryCount c;
   c.category = r.text(0);
   c.count = r.count(1);
-  if (!r.ok()) return Error{r.error()};
+  TRY(r);
   return c;
 }
 
@@ -163,7 +163,7 @@ Result<GameSession> map_session_row(const Statement& stmt) {
   s.event_count = r.count(5);
   s.source_name = r.text(6);
   s.imported = r.flag(7);
-  if (!r.ok()) return Error{r.error()};
+  TRY(r);
   return s;
 }
 
@@ -177,24 +177,24 @@ Result<GameplaySnapshot> query_snapshot(const GameplayState& state,
                                         const std::optional<std::string>& search,
                                         std::uint32_t offset, std::uint32_t limit) {
   auto db = open_connection(state.db_path);
-  if (!db) return Error{db.error()};
+  TRY(db);
   GameplaySnapshot snapshot;
 
   auto counts = query_category_counts(*db, session_id);
-  if (!counts) return Error{counts.error()};
+  TRY(counts);
   snapshot.category_counts = std::move(counts.value());
 
   auto summary = session_id ? query_session_summary(*db, *session_id)
                             : query_overall_summary(*db, snapshot.category_counts);
-  if (!summary) return Error{summary.error()};
+  TRY(summary);
   snapshot.summary = *summary;
 
   auto stmt = db->prepare(
       "SELECT id, channel, build, started_at, ended_at, event_count, source_name, imported\n"
       "FROM game_sessions ORDER BY started_at DESC LIMIT 250");
-  if (!stmt) return Error{stmt.error()};
+  TRY(stmt);
   auto sessions = collect_session_rows(*stmt);
-  if (!sessions) return Error{sessions.error()};
+  TRY(sessions);
   snapshot.sessions = std::move(sessions.value());
 
   // Without a usable index (or on a failure to read its state) the search
@@ -208,7 +208,7 @@ Result<GameplaySnapshot> query_snapshot(const GameplayState& state,
   } else {
     auto matching = query_matching_count(*db, "SELECT COUNT(*) FROM game_events " + filter.clause,
                                          filter.params);
-    if (!matching) return Error{matching.error()};
+    TRY(matching);
     snapshot.total_matching_events = *matching;
   }
 
@@ -216,7 +216,7 @@ Result<GameplaySnapshot> query_snapshot(const GameplayState& state,
   // matches nothing a second pass over every event.
   if (offset < snapshot.total_matching_events) {
     auto events = query_events(*db, filter.clause, filter.params, limit, offset);
-    if (!events) return Error{events.error()};
+    TRY(events);
     snapshot.events = std::move(events.value());
   }
 

@@ -87,7 +87,7 @@ Result<Connection> open_connection(const std::filesystem::path& db_path) {
   Connection db(raw);  // closes even a handle that failed to open
   if (rc != SQLITE_OK) return Error{raw ? db.error_text() : sqlite3_errstr(rc)};
   sqlite3_busy_timeout(raw, 5000);
-  if (auto fk = db.exec("PRAGMA foreign_keys=ON;"); !fk) return Error{fk.error()};
+  TRY(db.exec("PRAGMA foreign_keys=ON;"));
   return db;
 }
 
@@ -109,11 +109,11 @@ std::optional<std::filesystem::path> read_log_path_setting(const std::filesystem
 Status save_log_path_setting(const std::filesystem::path& db_path,
                              const std::filesystem::path& log_path) {
   auto db = open_connection(db_path);
-  if (!db) return Error{db.error()};
+  TRY(db);
   auto stmt = db->prepare(
       "INSERT INTO settings (key, value) VALUES ('game_log_path', ?1) "
       "ON CONFLICT(key) DO UPDATE SET value = excluded.value");
-  if (!stmt) return Error{stmt.error()};
+  TRY(stmt);
   stmt->bind(1, path_text(log_path));
   return stmt->run();
 }

@@ -67,16 +67,16 @@ class RollbackGuard {
 Result<bool> index_exists(Connection& db) {
   auto stmt = db.prepare(
       "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'game_events_search'");
-  if (!stmt) return Error{stmt.error()};
+  TRY(stmt);
   return stmt->step();
 }
 
 Result<std::optional<std::int64_t>> setting(Connection& db, const char* key) {
   auto stmt = db.prepare("SELECT value FROM game_events_search_state WHERE key = ?1");
-  if (!stmt) return Error{stmt.error()};
+  TRY(stmt);
   stmt->bind(1, key);
   auto row = stmt->step();
-  if (!row) return Error{row.error()};
+  TRY(row);
   if (!*row) return std::optional<std::int64_t>();
   return std::optional<std::int64_t>(stmt->int64(0));
 }
@@ -90,19 +90,19 @@ std::size_t char_length(unsigned char lead) {
 
 Status ensure_search_index(Connection& db) {
   auto exists = index_exists(db);
-  if (!exists) return Error{exists.error()};
+  TRY(exists);
   if (*exists) return {};
   if (auto begun = db.exec("BEGIN IMMEDIATE"); !begun) return begun;
   RollbackGuard guard(db);
   exists = index_exists(db);  // another connection may have been first
-  if (!exists) return Error{exists.error()};
+  TRY(exists);
   if (*exists) return db.exec("COMMIT");
   if (auto made = db.exec(kCreateIndex); !made) return made;
   auto note = db.prepare(
       "INSERT INTO game_events_search_state (key, value) "
       "SELECT ?1, COALESCE(MAX(id), 0) + 1 FROM game_events "
       "UNION ALL SELECT ?2, MAX(id) + 1 FROM game_events HAVING MAX(id) IS NOT NULL");
-  if (!note) return Error{note.error()};
+  TRY(note);
   note->bind(1, kNextIdKey).bind(2, kFillBelowKey);
   if (auto noted = note->run(); !noted) return noted;
   return db.exec("COMMIT");
@@ -113,26 +113,26 @@ namespace {
 // Up to `batch` of the events from the next id on; true while more remain.
 Result<bool> index_new_events(Connection& db, std::uint32_t batch) {
   auto next = setting(db, kNextIdKey);
-  if (!next) return Error{next.error()};
+  TRY(next);
   if (!*next) return false;
   auto bound = db.prepare(
       "SELECT (SELECT id FROM game_events WHERE id >= ?1 ORDER BY id LIMIT 1 OFFSET ?2), "
       "(SELECT MAX(id) + 1 FROM game_events)");
-  if (!bound) return Error{bound.error()};
+  TRY(bound);
   bound->bind(1, **next).bind(2, std::int64_t{batch});
   auto row = bound->step();
-  if (!row) return Error{row.error()};
+  TRY(row);
   if (bound->is_null(1) || bound->int64(1) <= **next) return false;
   const bool more = !bound->is_null(0);
   const std::int64_t end = more ? bound->int64(0) : bound->int64(1);
   auto index = db.prepare(kIndexRows);
-  if (!index) return Error{index.error()};
+  TRY(index);
   index->bind(1, **next).bind(2, end);
-  if (auto indexed = index->run(); !indexed) return Error{indexed.error()};
+  TRY(index->run());
   auto move = db.prepare("UPDATE game_events_search_state SET value = ?2 WHERE key = ?1");
-  if (!move) return Error{move.error()};
+  TRY(move);
   move->bind(1, kNextIdKey).bind(2, end);
-  if (auto moved = move->run(); !moved) return Error{moved.error()};
+  TRY(move->run());
   return more;
 }
 
@@ -142,15 +142,15 @@ Result<std::optional<SearchIndexReach>> search_index_reach(Connection& db) {
   using Reach = std::optional<SearchIndexReach>;
   if (auto exists = index_exists(db); !exists || !*exists) return Reach();
   auto below = setting(db, kFillBelowKey);
-  if (!below) return Error{below.error()};
+  TRY(below);
   auto next = setting(db, kNextIdKey);
-  if (!next) return Error{next.error()};
+  TRY(next);
   if (*below || !*next) return Reach();
   auto newer = db.prepare("SELECT EXISTS (SELECT 1 FROM game_events WHERE id >= ?1)");
-  if (!newer) return Error{newer.error()};
+  TRY(newer);
   newer->bind(1, **next);
   auto row = newer->step();
-  if (!row) return Error{row.error()};
+  TRY(row);
   SearchIndexReach reach;
   if (newer->int64(0)) reach.newer_from = **next;
   return Reach(reach);
@@ -160,41 +160,41 @@ Result<bool> fill_search_index(Connection& db, std::uint32_t batch) {
   if (batch == 0) batch = 1;
   // Most passes find nothing to add: they take no write lock.
   auto reach = search_index_reach(db);
-  if (!reach) return Error{reach.error()};
+  TRY(reach);
   if (*reach && !(*reach)->newer_from) return false;
   auto exists = index_exists(db);
-  if (!exists) return Error{exists.error()};
+  TRY(exists);
   if (!*exists) return false;
-  if (auto begun = db.exec("BEGIN IMMEDIATE"); !begun) return Error{begun.error()};
+  TRY(db.exec("BEGIN IMMEDIATE"));
   RollbackGuard guard(db);
   auto newer = index_new_events(db, batch);
-  if (!newer) return Error{newer.error()};
+  TRY(newer);
   auto below = setting(db, kFillBelowKey);
-  if (!below) return Error{below.error()};
+  TRY(below);
   if (*newer || !*below) {  // the older ones wait for the newer
-    if (auto done = db.exec("COMMIT"); !done) return Error{done.error()};
+    TRY(db.exec("COMMIT"));
     return *newer || below->has_value();
   }
   // The lowest id of this batch; none when the rest fits in it.
   auto lowest = db.prepare("SELECT id FROM game_events WHERE id < ?1 ORDER BY id DESC LIMIT 1 OFFSET ?2");
-  if (!lowest) return Error{lowest.error()};
+  TRY(lowest);
   lowest->bind(1, **below).bind(2, std::int64_t{batch} - 1);
   auto row = lowest->step();
-  if (!row) return Error{row.error()};
+  TRY(row);
   const std::optional<std::int64_t> from = *row ? std::optional(lowest->int64(0)) : std::nullopt;
 
   auto fill = db.prepare(kIndexRows);
-  if (!fill) return Error{fill.error()};
+  TRY(fill);
   fill->bind(1, from.value_or(INT64_MIN)).bind(2, **below);
-  if (auto filled = fill->run(); !filled) return Error{filled.error()};
+  TRY(fill->run());
 
   auto move = from ? db.prepare("UPDATE game_events_search_state SET value = ?2 WHERE key = ?1")
                    : db.prepare("DELETE FROM game_events_search_state WHERE key = ?1");
-  if (!move) return Error{move.error()};
+  TRY(move);
   move->bind(1, kFillBelowKey);
   if (from) move->bind(2, *from);
-  if (auto moved = move->run(); !moved) return Error{moved.error()};
-  if (auto done = db.exec("COMMIT"); !done) return Error{done.error()};
+  TRY(move->run());
+  TRY(db.exec("COMMIT"));
   return from.has_value();
 }
 

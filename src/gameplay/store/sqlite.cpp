@@ -76,7 +76,7 @@ Result<bool> Statement::step() {
 Status Statement::run() {
   for (;;) {
     auto row = step();
-    if (!row) return Error{row.error()};
+    TRY(row);
     if (!*row) return {};
   }
 }
