@@ -6,6 +6,7 @@
 
 #include "base/text.h"
 #include "gameplay/capture/patterns.h"
+#include "gameplay/store/event_vocabulary.h"
 
 namespace keldra {
 namespace {
@@ -32,42 +33,42 @@ struct CategoryRule {
 // First matching row wins; "Location" is an exact-name row checked in place.
 std::string_view category_for(std::string_view lower_name, std::string_view lower_line) {
   static const std::array<CategoryRule, 9> rules{{
-      {"Missions", {"mission", "objective", "shudevent_onnotification"}, {}},
-      {"Commerce", {"shop", "commodityuiprovider"}, {"auec"}},
-      {"Location", {}, {}},
-      {"Cargo", {"inventory", "freightelevator", "warehouse"}, {"cargo"}},
-      {"Vehicles", {"vehicle", "docking", "landing", "quantum"}, {"hangar"}},
-      {"Combat", {"kill", "death"}, {"destructionlevel"}},
-      {"Connection", {"login", "channel", "session", "disconnect", "systemquit"}, {}},
-      {"Social", {"social", "friend"}, {"party"}},
-      {"Diagnostics", {"stall"}, {"fatal error", "crash", "memory", "error"}},
+      {category::kMissions, {"mission", "objective", "shudevent_onnotification"}, {}},
+      {category::kCommerce, {"shop", "commodityuiprovider"}, {"auec"}},
+      {category::kLocation, {}, {}},
+      {category::kCargo, {"inventory", "freightelevator", "warehouse"}, {"cargo"}},
+      {category::kVehicles, {"vehicle", "docking", "landing", "quantum"}, {"hangar"}},
+      {category::kCombat, {"kill", "death"}, {"destructionlevel"}},
+      {category::kConnection, {"login", "channel", "session", "disconnect", "systemquit"}, {}},
+      {category::kSocial, {"social", "friend"}, {"party"}},
+      {category::kDiagnostics, {"stall"}, {"fatal error", "crash", "memory", "error"}},
   }};
   for (const CategoryRule& rule : rules) {
-    if (rule.category == "Location") {
+    if (rule.category == category::kLocation) {
       if (lower_name == "requestlocationinventory") return rule.category;
       continue;
     }
     if (contains_any(lower_name, rule.name_words) || contains_any(lower_line, rule.line_words))
       return rule.category;
   }
-  return "Other";
+  return category::kOther;
 }
 
 std::string event_type_for(const std::string& name, std::string_view lower_line) {
-  if (contains(lower_line, "contract accepted")) return "contract_accepted";
-  if (contains(lower_line, "award") && contains(lower_line, "auec")) return "mission_reward";
-  if (contains(name, "ObjectiveComplete")) return "objective_completed";
-  if (contains(name, "MissionEnded") && contains(lower_line, "completed")) return "mission_completed";
+  if (contains(lower_line, "contract accepted")) return std::string(event_type::kContractAccepted);
+  if (contains(lower_line, "award") && contains(lower_line, "auec")) return std::string(event_type::kMissionReward);
+  if (contains(name, "ObjectiveComplete")) return std::string(event_type::kObjectiveCompleted);
+  if (contains(name, "MissionEnded") && contains(lower_line, "completed")) return std::string(event_type::kMissionCompleted);
   static const std::array<std::pair<std::string_view, std::string_view>, 4> by_name{{
-      {"SendShopBuyRequest", "item_purchase"},
-      {"SendShopSellRequest", "item_sale"},
-      {"SendCommodityBuyRequest", "commodity_purchase"},
-      {"SendCommoditySellRequest", "commodity_sale"},
+      {"SendShopBuyRequest", event_type::kItemPurchase},
+      {"SendShopSellRequest", event_type::kItemSale},
+      {"SendCommodityBuyRequest", event_type::kCommodityPurchase},
+      {"SendCommoditySellRequest", event_type::kCommoditySale},
   }};
   for (const auto& [word, type] : by_name)
     if (contains(name, word)) return std::string(type);
-  if (name == "RequestLocationInventory") return "location_inventory";
-  if (contains(name, "SystemQuit")) return "session_ended";
+  if (name == "RequestLocationInventory") return std::string(event_type::kLocationInventory);
+  if (contains(name, "SystemQuit")) return std::string(event_type::kSessionEnded);
   return name;
 }
 
@@ -114,16 +115,16 @@ std::string title_for(const std::string& event_type, const std::string& name,
                       const std::optional<std::string>& item,
                       const std::optional<std::string>& notification) {
   auto notified = [&](const char* fallback) { return notification ? *notification : fallback; };
-  if (event_type == "item_sale") return "Sold " + item.value_or("item");
-  if (event_type == "item_purchase") return "Purchased " + item.value_or("item");
-  if (event_type == "session_ended") return "Game session ended";
-  if (event_type == "mission_reward") return notified("Mission reward received");
-  if (event_type == "commodity_sale") return "Commodity sale";
-  if (event_type == "contract_accepted") return notified("Contract accepted");
-  if (event_type == "mission_completed") return "Mission completed";
-  if (event_type == "commodity_purchase") return "Commodity purchase";
-  if (event_type == "location_inventory") return "Location inventory accessed";
-  if (event_type == "objective_completed") return "Objective completed";
+  if (event_type == event_type::kItemSale) return "Sold " + item.value_or("item");
+  if (event_type == event_type::kItemPurchase) return "Purchased " + item.value_or("item");
+  if (event_type == event_type::kSessionEnded) return "Game session ended";
+  if (event_type == event_type::kMissionReward) return notified("Mission reward received");
+  if (event_type == event_type::kCommoditySale) return "Commodity sale";
+  if (event_type == event_type::kContractAccepted) return notified("Contract accepted");
+  if (event_type == event_type::kMissionCompleted) return "Mission completed";
+  if (event_type == event_type::kCommodityPurchase) return "Commodity purchase";
+  if (event_type == event_type::kLocationInventory) return "Location inventory accessed";
+  if (event_type == event_type::kObjectiveCompleted) return "Objective completed";
   if (name == "SHUDEvent_OnNotification") return notified("Game notification");
   return humanize(name);
 }
@@ -230,7 +231,7 @@ std::optional<ParsedEvent> classify_line(std::string_view raw,
   ev.amount = lookup_number_field(details, {"client_price", "price", "payout", "amount"});
 
   ev.event_type = event_type_for(name, lower_line);
-  if (ev.event_type == "mission_reward") {
+  if (ev.event_type == event_type::kMissionReward) {
     if (auto m = award_regex().find(line)) {
       std::string digits(m->groups[0].in(line));
       std::erase(digits, ',');

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <unordered_map>
 
+#include "gameplay/store/event_vocabulary.h"
 #include "gameplay/store/row_reader.h"
 
 namespace keldra {
@@ -17,36 +18,36 @@ struct Metric {
   const char* context;  // a group's context; null: the latest known location
 };
 
+constexpr SqlText kPricedPurchase{sql::kPurchase, " AND amount IS NOT NULL"};
+constexpr SqlText kPricedEarning{sql::kEarning, " AND amount IS NOT NULL"};
+
 constexpr Metric kMetrics[] = {
     {"purchases", "Purchases",
      "Every recorded item and commodity purchase, including quantity, price, item, and location "
      "when logged.",
-     "event_type IN ('item_purchase', 'commodity_purchase')", "COALESCE(item, event_type)",
-     nullptr},
+     sql::kPurchase.c_str(), "COALESCE(item, event_type)", nullptr},
     {"creditsSpent", "Credits spent",
      "Recorded item and commodity purchases, grouped by item with the latest known shop or "
      "location.",
-     "event_type IN ('item_purchase', 'commodity_purchase') AND amount IS NOT NULL",
-     "COALESCE(item, event_type)", nullptr},
+     kPricedPurchase.c_str(), "COALESCE(item, event_type)", nullptr},
     {"cargoActions", "Cargo actions",
      "Cargo, freight elevator, warehouse, and inventory activity grouped by the original event "
      "type.",
-     "category = 'Cargo'", "event_type", nullptr},
+     sql::kCargoAction.c_str(), "event_type", nullptr},
     {"creditsEarned", "Credits earned",
      "Mission rewards and recorded item or commodity sales, with individual values and references "
      "when available.",
-     "event_type IN ('mission_reward', 'item_sale', 'commodity_sale') AND amount IS NOT NULL",
-     "COALESCE(mission_id, item, title, event_type)", "MAX(title)"},
+     kPricedEarning.c_str(), "COALESCE(mission_id, item, title, event_type)", "MAX(title)"},
     {"gameplayEvents", "Gameplay events",
      "All classified activity except diagnostic and unclassified records, grouped by category.",
-     "category NOT IN ('Other', 'Diagnostics')", "category", "NULL"},
+     sql::kGameplayEvent.c_str(), "category", "NULL"},
     {"locationsVisited", "Known locations",
      "Every named location found in captured events, with activity count, categories, and most "
      "recent occurrence.",
      "location IS NOT NULL AND location <> ''", "location", "GROUP_CONCAT(DISTINCT category)"},
     {"missionsCompleted", "Completed missions",
      "Mission completion records grouped by mission identifier or the best available log title.",
-     "event_type = 'mission_completed'", "COALESCE(mission_id, title, event_type)", "MAX(title)"},
+     sql::kMissionCompletion.c_str(), "COALESCE(mission_id, title, event_type)", "MAX(title)"},
     {"sessions", "Captured sessions",
      "Every indexed play session, including channel, build, start time, duration, and captured "
      "event count.",

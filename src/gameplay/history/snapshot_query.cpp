@@ -2,6 +2,7 @@
 
 #include "base/text.h"
 #include "gameplay/capture/status.h"
+#include "gameplay/store/event_vocabulary.h"
 #include "gameplay/store/row_reader.h"
 #include "gameplay/store/search_index.h"
 
@@ -20,18 +21,14 @@ std::string scope_text(std::optional<std::int64_t> session_id) {
 // Totals of one session: a single pass over its events.
 std::string session_summary_sql(std::int64_t session_id) {
   return "SELECT 1,\nCOUNT(*),\n"
-         "COALESCE(SUM(CASE WHEN category NOT IN ('Other', 'Diagnostics') THEN 1 ELSE 0 END), 0),\n"
-         "COALESCE(SUM(CASE WHEN event_type IN ('mission_reward', 'item_sale', 'commodity_sale') "
-         "THEN amount ELSE 0 END), 0),\n"
-         "COALESCE(SUM(CASE WHEN event_type IN ('item_purchase', 'commodity_purchase') THEN amount "
-         "ELSE 0 END), 0),\n"
-         "COALESCE(SUM(CASE WHEN event_type = 'mission_completed' THEN 1 ELSE 0 END), 0),\n"
-         "COALESCE(SUM(CASE WHEN event_type IN ('item_purchase', 'commodity_purchase') THEN 1 "
-         "ELSE 0 END), 0),\n"
-         "COALESCE(SUM(CASE WHEN category = 'Cargo' THEN 1 ELSE 0 END), 0),\n"
+         "COALESCE(SUM(CASE WHEN " + sql::kGameplayEvent + " THEN 1 ELSE 0 END), 0),\n"
+         "COALESCE(SUM(CASE WHEN " + sql::kEarning + " THEN amount ELSE 0 END), 0),\n"
+         "COALESCE(SUM(CASE WHEN " + sql::kPurchase + " THEN amount ELSE 0 END), 0),\n"
+         "COALESCE(SUM(CASE WHEN " + sql::kMissionCompletion + " THEN 1 ELSE 0 END), 0),\n"
+         "COALESCE(SUM(CASE WHEN " + sql::kPurchase + " THEN 1 ELSE 0 END), 0),\n"
+         "COALESCE(SUM(CASE WHEN " + sql::kCargoAction + " THEN 1 ELSE 0 END), 0),\n"
          "COUNT(DISTINCT CASE WHEN location IS NOT NULL AND location <> '' THEN location END),\n"
-         "COALESCE(SUM(CASE WHEN event_type LIKE '%disconnect%' OR summary LIKE "
-         "'%Connection lost%' THEN 1 ELSE 0 END), 0)\n"
+         "COALESCE(SUM(CASE WHEN " + sql::kDisconnect + " THEN 1 ELSE 0 END), 0)\n"
          "FROM game_events WHERE session_id = " +
          std::to_string(session_id);
 }
@@ -39,15 +36,14 @@ std::string session_summary_sql(std::int64_t session_id) {
 // Totals of all sessions without a pass over every event: each figure is read
 // from an index that holds just the events it counts. The three category
 // figures come from the category breakdown instead.
-constexpr const char* kOverallSummarySql =
+constexpr SqlText<1024> kOverallSummarySql{
     "SELECT (SELECT COUNT(*) FROM game_sessions),\n"
     "COALESCE((SELECT SUM(amount) FROM game_events\n"
-    "  WHERE event_type IN ('mission_reward', 'item_sale', 'commodity_sale')), 0),\n"
+    "  WHERE ", sql::kEarning, "), 0),\n"
     "COALESCE((SELECT SUM(amount) FROM game_events\n"
-    "  WHERE event_type IN ('item_purchase', 'commodity_purchase')), 0),\n"
-    "(SELECT COUNT(*) FROM game_events WHERE event_type = 'mission_completed'),\n"
-    "(SELECT COUNT(*) FROM game_events WHERE event_type IN ('item_purchase', "
-    "'commodity_purchase')),\n"
+    "  WHERE ", sql::kPurchase, "), 0),\n"
+    "(SELECT COUNT(*) FROM game_events WHERE ", sql::kMissionCompletion, "),\n"
+    "(SELECT COUNT(*) FROM game_events WHERE ", sql::kPurchase, "),\n"
     // distinct locations by stepping from one to the next through the index
     "(WITH RECURSIVE seen(location) AS (\n"
     "  SELECT MIN(location) FROM game_events WHERE location IS NOT NULL AND location <> ''\n"
@@ -55,7 +51,7 @@ constexpr const char* kOverallSummarySql =
     "  FROM seen WHERE seen.location IS NOT NULL)\n"
     " SELECT COUNT(location) FROM seen),\n"
     "(SELECT COUNT(*) FROM game_events\n"
-    "  WHERE event_type LIKE '%disconnect%' OR summary LIKE '%Connection lost%')";
+    "  WHERE ", sql::kDisconnect, ")"};
 
 Result<GameplaySummary> query_session_summary(Connection& db, std::int64_t session_id) {
   auto stmt = query_single_row(db, session_summary_sql(session_id));
@@ -92,8 +88,9 @@ Result<GameplaySummary> query_overall_summary(Connection& db,
   TRY(r);
   for (const CategoryCount& c : counts) {
     s.total_events += c.count;
-    if (c.category != "Other" && c.category != "Diagnostics") s.gameplay_events += c.count;
-    if (c.category == "Cargo") s.cargo_actions += c.count;
+    if (c.category != category::kOther && c.category != category::kDiagnostics)
+      s.gameplay_events += c.count;
+    if (c.category == category::kCargo) s.cargo_actions += c.count;
   }
   return s;
 }

@@ -1,8 +1,10 @@
 #include "gameplay/store/database.h"
 
+#include <string>
 #include <system_error>
 
 #include "base/text.h"
+#include "gameplay/store/event_vocabulary.h"
 #include "gameplay/store/search_index.h"
 
 namespace keldra {
@@ -12,7 +14,7 @@ constexpr int kOpenFlags =
     SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
 static_assert(kOpenFlags == 0x8046);
 
-constexpr const char* kSchema = R"sql(
+const std::string kSchema = R"sql(
 PRAGMA journal_mode=WAL;
 PRAGMA synchronous=NORMAL;
 CREATE TABLE IF NOT EXISTS settings (
@@ -74,9 +76,9 @@ CREATE INDEX IF NOT EXISTS idx_game_events_location_detail
   ON game_events(location, category, amount, occurred_at, session_id);
 CREATE INDEX IF NOT EXISTS idx_game_events_gameplay
   ON game_events(category, occurred_at, amount, session_id)
-  WHERE category NOT IN ('Other', 'Diagnostics');
+  WHERE )sql" + sql::kGameplayEvent + R"sql(;
 CREATE INDEX IF NOT EXISTS idx_game_events_disconnects ON game_events(session_id)
-  WHERE event_type LIKE '%disconnect%' OR summary LIKE '%Connection lost%';
+  WHERE )sql" + sql::kDisconnect + R"sql(;
 )sql";
 
 }  // namespace
@@ -92,7 +94,7 @@ Result<Connection> open_connection(const std::filesystem::path& db_path) {
 }
 
 Status run_schema(Connection& db) {
-  if (auto schema = db.exec(kSchema); !schema) return schema;
+  if (auto schema = db.exec(kSchema.c_str()); !schema) return schema;
   return ensure_search_index(db);
 }
 
