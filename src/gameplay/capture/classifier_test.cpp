@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "base/text.h"
@@ -280,7 +281,9 @@ TEST(ClassifyLine, JsonEscapesOnlyWhatJsonNeeds) {
   EXPECT_EQ(ev->details_json, "{\"a\":\"\\\"q\\\" \\\\ \\t\\u0001\xC3\xA9\"}");
 }
 
-TEST(ClassifyLine, HostileLinesAreClassifiedQuickly) {
+// Megabyte lines built to make the patterns backtrack: each comes back (the
+// match limit ends a runaway match as no match) and stays within the cuts.
+TEST(ClassifyLine, HostileLinesEndWithinTheMatchLimit) {
   const std::size_t mb = 1 << 20;
   std::string big = t("<BigEvent> ");
   while (big.size() < mb) big += "key[value] playerName[x] auth=tok ";
@@ -327,11 +330,13 @@ TEST(ClassifyLine, RealGameLog) {
   ASSERT_TRUE(in);
   std::string line;
   int events = 0;
+  std::map<std::string, int> by_category;
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     const auto ev = classify_line(line, kNow);
     if (!ev) continue;
     ++events;
+    ++by_category[ev->category];
     // nothing the redaction covers is left to redact
     EXPECT_EQ(redact(identity_regex(), ev->raw_sanitized), ev->raw_sanitized);
     EXPECT_EQ(redact(auth_token_regex(), ev->raw_sanitized), ev->raw_sanitized);
@@ -345,6 +350,9 @@ TEST(ClassifyLine, RealGameLog) {
     EXPECT_EQ(ev->details_json.front(), '{');
   }
   EXPECT_EQ(events, 188);
+  const std::map<std::string, int> expected{{"Cargo", 24},      {"Connection", 22}, {"Diagnostics", 1},
+                                            {"Missions", 2},    {"Other", 138},     {"Social", 1}};
+  EXPECT_EQ(by_category, expected);
 }
 
 }  // namespace

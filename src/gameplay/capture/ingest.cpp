@@ -9,12 +9,9 @@
 namespace keldra {
 namespace {
 
-constexpr const char* kInsertLiveSession =
+constexpr const char* kInsertSession =
     "INSERT INTO game_sessions (source_key, source_path, source_name, channel, build, started_at, "
-    "imported, created_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, 0, ?7)";
-constexpr const char* kInsertArchivedSession =
-    "INSERT INTO game_sessions (source_key, source_path, source_name, channel, build, started_at, "
-    "imported, created_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, 1, ?7)";
+    "imported, created_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)";
 constexpr const char* kInsertEvent =
     "INSERT INTO game_events (session_id, occurred_at, severity, category, event_type, title, "
     "summary, details_json, raw_sanitized, amount, quantity, location, item, mission_id, "
@@ -61,7 +58,7 @@ void bind_event(Statement& insert, std::int64_t session_id, const ParsedEvent& e
 }  // namespace
 
 Result<std::int64_t> insert_session(Connection& db, const SessionRow& row) {
-  auto stmt = db.prepare(row.imported ? kInsertArchivedSession : kInsertLiveSession);
+  auto stmt = db.prepare(kInsertSession);
   TRY(stmt);
   stmt->bind(1, row.source_key)
       .bind(2, row.source_path)
@@ -69,7 +66,8 @@ Result<std::int64_t> insert_session(Connection& db, const SessionRow& row) {
       .bind(4, row.channel)
       .bind(5, row.build)
       .bind(6, row.started_at)
-      .bind(7, rfc3339_utc(std::chrono::system_clock::now()));
+      .bind(7, std::int64_t{row.imported ? 1 : 0})
+      .bind(8, rfc3339_utc(std::chrono::system_clock::now()));
   TRY(stmt->run());
   return static_cast<std::int64_t>(sqlite3_last_insert_rowid(db.get()));
 }

@@ -63,12 +63,12 @@ bool Tracker::fill_search_index_batch() {
 std::chrono::milliseconds Tracker::pass() {
   TrackerState& tracker = *state_.tracker;
 
-  // 1. The active log: the configured one while it exists, else discovery.
+  // The active log: the configured one while it exists, else discovery.
   std::optional<fs::path> active = tracker.read([](const TrackerFields& f) { return f.log_path; })
                                        .value_or(std::nullopt);
   if (!active || !metadata_readable(*active)) active = discover_game_log(app_->game_install_roots());
 
-  // 2. A change of the active log starts over.
+  // A change of the active log starts over.
   if (!same_log(active, previous_log_path_)) {
     archived_queue_.clear();
     last_rescan_.reset();
@@ -81,11 +81,11 @@ std::chrono::milliseconds Tracker::pass() {
     });
   }
 
-  // 3. A rescan request is taken once.
+  // A rescan request is taken once.
   bool rescan = false;
   tracker.update([&](TrackerFields& f) { rescan = std::exchange(f.rescan_requested, false); });
 
-  // 4. Nothing to follow.
+  // Nothing to follow.
   if (!active) {
     tracker.update([](TrackerFields& f) {
       f.monitoring = false;
@@ -94,7 +94,7 @@ std::chrono::milliseconds Tracker::pass() {
     return fill_search_index_batch() ? 100ms : 1000ms;
   }
 
-  // 5. The live log.
+  // The live log.
   auto live = process_live_log(state_, *active);
   if (!live) {
     set_last_error(state_, live.error());
@@ -103,7 +103,7 @@ std::chrono::milliseconds Tracker::pass() {
     if (const auto now = now_(); may_emit(now)) emit(*live, now);
   }
 
-  // 6. The archived queue, rebuilt on request or every 60 s while empty.
+  // The archived queue, rebuilt on request or every 60 s while empty.
   if (rescan || (archived_queue_.empty() && elapsed(now_(), last_rescan_, 60s))) {
     archived_queue_ = pending_backups(state_, list_backups(*active));
     last_rescan_ = now_();
@@ -114,7 +114,7 @@ std::chrono::milliseconds Tracker::pass() {
     });
   }
 
-  // 7. One archived log per pass.
+  // One archived log per pass.
   if (!archived_queue_.empty()) {
     const fs::path next = std::move(archived_queue_.front());
     archived_queue_.pop_front();
@@ -134,11 +134,11 @@ std::chrono::milliseconds Tracker::pass() {
     }
   }
 
-  // 8. Events not yet in the search index, one batch per pass: those just
+  // Events not yet in the search index, one batch per pass: those just
   // stored, and those of a database from before the index.
   const bool filling = fill_search_index_batch();
 
-  // 9.
+  // Quicker while archived logs or unindexed events wait.
   return archived_queue_.empty() && !filling ? 1000ms : 100ms;
 }
 
