@@ -29,13 +29,15 @@ Result<std::optional<StoredSession>> find_session(Connection& db, const std::str
                     !stmt->is_null(2)});
 }
 
-}  // namespace
-
+// "live:" + the path as text + ":" + the session's started_at: the identity of
+// one launch of the game.
 std::string live_source_key(const std::filesystem::path& path, std::string_view started_at) {
   std::string key = "live:" + path_text(path) + ":";
   key.append(started_at);
   return key;
 }
+
+}  // namespace
 
 Result<std::uint64_t> process_live_log(const GameplayState& state,
                                        const std::filesystem::path& path) {

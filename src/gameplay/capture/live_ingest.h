@@ -12,10 +12,6 @@
 
 namespace keldra {
 
-// "live:" + the path as text + ":" + the session's started_at: the identity of
-// one launch of the game.
-std::string live_source_key(const std::filesystem::path& path, std::string_view started_at);
-
 // One pass over the live log: finds or creates the launch's session, stores the
 // new complete lines and closes the session at its end marker. Gives the number
 // of events stored, or the operating system's or the database's error text.

@@ -15,9 +15,14 @@ namespace keldra {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
+namespace {
+
+// last_error = text, unless the tracker lock is broken.
 void set_last_error(const GameplayState& state, std::string text) {
   state.tracker->update([&](TrackerFields& f) { f.last_error = std::move(text); });
 }
+
+}  // namespace
 
 Tracker::Tracker(std::shared_ptr<const AppHandle> app, GameplayState state,
                  std::function<Clock::time_point()> now)

@@ -18,9 +18,6 @@ namespace keldra {
 inline constexpr std::string_view kLogNotFound =
     "Star Citizen Game.log was not found. Use Auto-detect or enter the LIVE/PTU folder path.";
 
-// last_error = text, unless the tracker lock is broken.
-void set_last_error(const GameplayState& state, std::string text);
-
 // One pass at a time, with the thread's own state (archived queue, previous
 // active log, rescan and emit times). `now` is the monotonic clock.
 class Tracker {
