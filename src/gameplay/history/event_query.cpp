@@ -69,13 +69,14 @@ Result<GameEvent> map_event_row(const Statement& stmt) {
 
 Result<std::vector<GameEvent>> query_events(Connection& db, std::string_view where_clause,
                                             SqlParams params, std::uint32_t limit,
-                                            std::uint32_t offset) {
+                                            std::uint32_t offset, PageWalk walk) {
   // The page's ids are chosen first, so that the ordering can run on an index
   // that holds the filtered columns; only the rows of the page are read whole.
   std::string sql =
       "SELECT id, session_id, occurred_at, severity, category, event_type, title, summary, "
       "details_json,\nraw_sanitized, amount, quantity, location, item, mission_id, objective_id\n"
       "FROM game_events WHERE id IN (SELECT id FROM game_events ";
+  if (walk == PageWalk::kNewestFirst) sql += "INDEXED BY idx_game_events_time ";
   sql += where_clause;
   sql +=
       " ORDER BY occurred_at DESC, id DESC LIMIT ? OFFSET ?)\nORDER BY occurred_at DESC, id DESC";

@@ -54,11 +54,18 @@ Result<std::uint64_t> query_matching_count(Connection& db, std::string_view sql,
 // table order) as a GameEvent.
 Result<GameEvent> map_event_row(const Statement& stmt);
 
+// How the page's events are found: as the planner chooses, or by walking
+// every event newest first until the page is full (for a filter that matches
+// a good share of them, sooner than sorting all its matches).
+enum class PageWalk { kPlanned, kNewestFirst };
+
 // One page of events, newest occurred_at first and the newest id first among
 // equal times. `where_clause` is "" or "WHERE ..." with placeholders for
-// `params`; limit and offset are bound after them.
+// `params`; limit and offset are bound after them. The walk changes only the
+// cost, never the rows.
 Result<std::vector<GameEvent>> query_events(Connection& db, std::string_view where_clause,
                                             SqlParams params, std::uint32_t limit,
-                                            std::uint32_t offset);
+                                            std::uint32_t offset,
+                                            PageWalk walk = PageWalk::kPlanned);
 
 }  // namespace keldra

@@ -212,7 +212,16 @@ Result<GameplaySnapshot> query_snapshot(const GameplayState& state,
   // Past the last match the page is empty; skipping it spares a search that
   // matches nothing a second pass over every event.
   if (offset < snapshot.total_matching_events) {
-    auto events = query_events(*db, filter.clause, filter.params, limit, offset);
+    // A search matching m of the N events reaches the end of the page (n) by
+    // walking every event newest first after about n * N / m of them, while
+    // sorting its matches reads all m: the walk is taken when it reads fewer.
+    // Never for one session: the walk would pass every session's events.
+    const std::uint64_t matching = snapshot.total_matching_events;
+    const bool walk = search && !session_id &&
+                      (std::uint64_t{offset} + limit) * snapshot.summary.total_events <=
+                          matching * matching;
+    auto events = query_events(*db, filter.clause, filter.params, limit, offset,
+                               walk ? PageWalk::kNewestFirst : PageWalk::kPlanned);
     TRY(events);
     snapshot.events = std::move(events.value());
   }

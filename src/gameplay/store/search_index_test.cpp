@@ -57,26 +57,34 @@ void drop_search_index(Connection& db) {
                   .ok());
 }
 
-// The snapshot's matches and page for every search text and scope, next to
-// those of the scan of every event.
+// The snapshot's matches and pages for every search text and scope, next to
+// those of the scan of every event. The short page deep in a common text's
+// matches is found by walking the events newest first, many of them at equal
+// times.
 void expect_plain_scan_answers(HistoryFixture& h, bool index_in_use) {
   auto reach = search_index_reach(h.db());
   ASSERT_OK(reach);
   ASSERT_EQ(reach->has_value(), index_in_use);
+  const struct {
+    std::uint32_t offset, limit;
+  } pages[] = {{0, 500}, {20, 10}};
   for (Scope scope : {Scope(), Scope(1)}) {
     for (const char* text : kSearchTexts) {
-      SCOPED_TRACE(std::string(text) + (scope ? " in session 1" : ""));
-      const EventFilter plain = event_filter(scope, std::nullopt, std::string(text));
-      auto want_count = query_matching_count(h.db(), "SELECT COUNT(*) FROM game_events " + plain.clause,
-                                             plain.params);
-      auto want = query_events(h.db(), plain.clause, plain.params, 500, 0);
-      ASSERT_TRUE(want_count.ok() && want.ok());
-      auto snap = run_snapshot_query(h.state(), scope, std::nullopt, std::string(text),
-                                     std::nullopt, 500);
-      ASSERT_OK(snap);
-      EXPECT_EQ(snap->total_matching_events, *want_count);
-      EXPECT_EQ(testing::ids(snap->events), testing::ids(*want));
-      if (std::string_view(text) == "leftright") EXPECT_EQ(*want_count, 0u);
+      for (const auto& page : pages) {
+        SCOPED_TRACE(std::string(text) + (scope ? " in session 1" : "") + " from " +
+                     std::to_string(page.offset));
+        const EventFilter plain = event_filter(scope, std::nullopt, std::string(text));
+        auto want_count = query_matching_count(
+            h.db(), "SELECT COUNT(*) FROM game_events " + plain.clause, plain.params);
+        auto want = query_events(h.db(), plain.clause, plain.params, page.limit, page.offset);
+        ASSERT_TRUE(want_count.ok() && want.ok());
+        auto snap = run_snapshot_query(h.state(), scope, std::nullopt, std::string(text),
+                                       page.offset, page.limit);
+        ASSERT_OK(snap);
+        EXPECT_EQ(snap->total_matching_events, *want_count);
+        EXPECT_EQ(testing::ids(snap->events), testing::ids(*want));
+        if (std::string_view(text) == "leftright") EXPECT_EQ(*want_count, 0u);
+      }
     }
   }
 }
