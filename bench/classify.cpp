@@ -10,7 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "gameplay/classifier.h"
+#include "gameplay/capture/classifier.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

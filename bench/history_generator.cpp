@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "gameplay/classifier.h"
+#include "gameplay/capture/classifier.h"
 
 namespace keldra::bench {
 namespace {
@@ -356,9 +356,9 @@ Status generate_history(Connection& db, const HistoryShape& shape) {
       "summary, details_json, raw_sanitized, amount, quantity, location, item, mission_id, "
       "objective_id) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15)");
   auto end_stmt = db.prepare("UPDATE game_sessions SET ended_at = ?1 WHERE id = ?2");
-  if (!session_stmt) return Error{session_stmt.error()};
-  if (!end_stmt) return Error{end_stmt.error()};
-  if (!event_stmt) return Error{event_stmt.error()};
+  TRY(session_stmt);
+  TRY(end_stmt);
+  TRY(event_stmt);
 
   const std::int64_t first_start_ms = 1'725'148'800'000;  // 2024-09-01
   const std::int64_t spacing_ms = 365LL * 86'400'000 / shape.sessions;

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "gameplay/result.h"
-#include "gameplay/sqlite.h"
+#include "base/result.h"
+#include "gameplay/store/sqlite.h"
 
 namespace keldra::bench {
 

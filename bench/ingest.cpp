@@ -20,10 +20,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "gameplay/archive_import.h"
-#include "gameplay/database.h"
-#include "gameplay/live_ingest.h"
-#include "gameplay/search_index.h"
+#include "gameplay/capture/archive_import.h"
+#include "gameplay/capture/live_ingest.h"
+#include "gameplay/store/database.h"
+#include "gameplay/store/search_index.h"
 #include "ingest_follow.h"
 
 namespace {

@@ -15,7 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "gameplay/tracker.h"
+#include "gameplay/capture/tracker.h"
 
 namespace {
 

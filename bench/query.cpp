@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "gameplay/database.h"
-#include "gameplay/drilldown_query.h"
-#include "gameplay/search_index.h"
-#include "gameplay/snapshot_query.h"
+#include "gameplay/history/drilldown_query.h"
+#include "gameplay/history/snapshot_query.h"
+#include "gameplay/store/database.h"
+#include "gameplay/store/search_index.h"
 #include "history_generator.h"
 
 namespace {

@@ -9,5 +9,5 @@ bash scripts/build.sh sanitize
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir build/release --output-on-failure -j"$(nproc)"
 ctest --test-dir build/sanitize --output-on-failure -j"$(nproc)"
-# the page's unit and browser tests, once the page exists
-if [[ -f scripts/test-ui.sh ]]; then bash scripts/test-ui.sh; fi
+# the page's unit and browser tests
+bash scripts/test-ui.sh

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "gameplay/text.h"
+#include "base/text.h"
 #include "lib/config/minisign_key.h"
 #include "lib/net/http_client.h"
 #include "lib/net/minisign.h"
@@ -93,7 +93,7 @@ Status keygen(const Args& args) {
   if (!args.has("--public-key") || !args.has("--secret-key"))
     return Error{"keygen needs --public-key and --secret-key"};
   Result<std::string> pass = password(args);
-  if (!pass) return Error{pass.error()};
+  TRY(pass);
   const release::KeyPair keys = release::generate_key_pair();
   const bool force = args.has("--force");
   if (Status s = write_file(args.get("--secret-key"), release::secret_key_file(keys, *pass), 0600, !force);
@@ -116,14 +116,14 @@ Status sign(const Args& args) {
   if (!net::parse_semantic_version(identity.version)) return Error{identity.version + " is not a semantic version"};
   if (identity.platform.find_first_of("\t\n\r") != std::string::npos) return Error{"the platform is not valid"};
   Result<std::string> key_text = read_file(args.get("--secret-key"));
-  if (!key_text) return Error{key_text.error()};
+  TRY(key_text);
   Result<std::string> pass = password(args);
-  if (!pass) return Error{pass.error()};
+  TRY(pass);
   Result<release::KeyPair> keys = release::read_secret_key_file(*key_text, *pass);
-  if (!keys) return Error{keys.error()};
+  TRY(keys);
   const std::string& artefact = args.files[0];
   Result<std::string> file = read_file(artefact);
-  if (!file) return Error{file.error()};
+  TRY(file);
   const int64_t now =
       std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
           .count();
@@ -144,9 +144,9 @@ Status verify(const Args& args) {
   if (!pub || !sig_text || !file)
     return Error{!pub ? pub.error() : !sig_text ? sig_text.error() : file.error()};
   Result<config::MinisignPublicKey> key = config::decode_minisign_public_key(config::encode_base64(*pub));
-  if (!key) return Error{key.error()};
+  TRY(key);
   Result<net::MinisignSignature> sig = net::parse_minisign_signature(*sig_text);
-  if (!sig) return Error{sig.error()};
+  TRY(sig);
   if (Status s = net::verify_minisign(*key, *sig, *file); !s) return s;
   std::cout << "signature and trusted comment verified: " << sig->trusted_comment << "\n";
   return {};
@@ -160,30 +160,23 @@ Status feed(const Args& args) {
   doc.version = args.get("--version");
   if (!net::parse_semantic_version(doc.version)) return Error{doc.version + " is not a semantic version"};
   const std::string url = args.get("--url");
-  Result<net::Address> address = net::Address::parse(url);
-  if (!address) return Error{address.error()};
-  if (Status https = net::admit_https(*address); !https) return https;
-  Result<std::string> sig_text = read_file(args.get("--signature"));
-  if (!sig_text) return Error{sig_text.error()};
-  Result<net::MinisignSignature> sig = net::parse_minisign_signature(*sig_text);
-  if (!sig) return Error{sig.error()};
+  TRY_VALUE(const net::Address address, net::Address::parse(url));
+  TRY(net::admit_https(address));
+  TRY_VALUE(const std::string sig_text, read_file(args.get("--signature")));
+  TRY_VALUE(const net::MinisignSignature sig, net::parse_minisign_signature(sig_text));
   const std::string platform = args.get("--platform", std::string(net::current_platform()));
-  Result<net::ReleaseIdentity> identity = net::read_release_identity(sig->trusted_comment);
-  if (!identity) return Error{identity.error()};
-  if (identity->version != doc.version || identity->platform != platform) {
-    return Error{"the signature is for " + identity->version + " on " + identity->platform + ", not " +
+  TRY_VALUE(const net::ReleaseIdentity identity, net::read_release_identity(sig.trusted_comment));
+  if (identity.version != doc.version || identity.platform != platform) {
+    return Error{"the signature is for " + identity.version + " on " + identity.platform + ", not " +
                  doc.version + " on " + platform};
   }
   if (args.has("--notes-file")) {
-    Result<std::string> notes = read_file(args.get("--notes-file"));
-    if (!notes) return Error{notes.error()};
-    doc.notes = *notes;
+    TRY_VALUE(doc.notes, read_file(args.get("--notes-file")));
   } else if (args.has("--notes")) {
     doc.notes = args.get("--notes");
   }
   doc.pub_date = args.get("--pub-date", rfc3339_utc(std::chrono::system_clock::now()));
-  doc.platforms[platform] =
-      net::ReleaseArtefact{url, config::encode_base64(*sig_text)};
+  doc.platforms[platform] = net::ReleaseArtefact{url, config::encode_base64(sig_text)};
   return write_file(args.get("--output"), net::release_feed_json(doc), 0644, false);
 }
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "gameplay/result.h"
+#include "base/result.h"
 #include "lib/net/minisign.h"
 
 namespace keldra::release {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/test_util.h"
+
 namespace keldra::release {
 namespace {
 
@@ -14,7 +16,7 @@ TEST(Signing, PublicKeyFileIsWhatTheUpdaterDecodes) {
   const std::string text = config::encode_base64(public_key_file(keys));
   EXPECT_EQ(text.size(), 152u);
   Result<config::MinisignPublicKey> key = config::decode_minisign_public_key(text);
-  ASSERT_TRUE(key.ok()) << key.error();
+  ASSERT_OK(key);
   EXPECT_EQ(key->comment, "minisign public key " + net::key_id_text(keys.key_id));
   EXPECT_EQ(key->key_id, keys.key_id);
   EXPECT_EQ(key->key, keys.public_key);
@@ -25,7 +27,7 @@ TEST(Signing, SecretKeyFilesReadBackOnlyWithTheirPassword) {
   for (const char* password : {"", "correct horse"}) {
     const std::string file = secret_key_file(keys, password, kFast);
     Result<KeyPair> back = read_secret_key_file(file, password);
-    ASSERT_TRUE(back.ok()) << back.error();
+    ASSERT_OK(back);
     EXPECT_EQ(back->key_id, keys.key_id);
     EXPECT_EQ(back->secret_key, keys.secret_key);
     EXPECT_EQ(back->public_key, keys.public_key);

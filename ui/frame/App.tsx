@@ -56,13 +56,8 @@ export function App() {
   const viewRef = useRef<HTMLElement>(null);
   useOpenViewsAtTop(view, viewRef);
 
-  // Page-wide data hooks, mounted once at start whatever the view, in this
-  // order: useSettings, useUpdater, useAnnouncements, useServiceStatus,
-  // usePatchNotes, useNews, useShips, useComponents, useTradeMarket,
-  // useGameplayStatus, useUnreadUpdates, useUpdateNotifier. Each takes its
-  // place here when its feature joins the page: the feed hooks take
-  // settings.contentRefreshMinutes, useServiceStatus takes
-  // settings.statusRefreshMinutes, useUpdateNotifier takes settings.
+  // Page-wide data hooks, mounted once at start whatever the view, always in
+  // the same order; a feed whose view is not on the page stands as absentSnapshot.
   const settingsState = useSettings();
   const { settings } = settingsState;
   const updater = useUpdater(settings.notificationsEnabled && settings.notifyAppUpdates);

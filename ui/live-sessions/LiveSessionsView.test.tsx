@@ -4,7 +4,7 @@ import { persistedStatePrefix } from '../frame/persistedState';
 import type { GameplayStatus } from './gameplayRecords';
 import { LiveSessionsView } from './LiveSessionsView';
 import { buildPreviewData, previewDrilldown, previewSnapshot } from './previewData';
-import { deferred, flush, installBridge, removeBridge, type Answer, type Deferred } from './testBridge';
+import { deferred, flush, installFakeBridge, removeFakeBridge, type Answer, type Deferred } from '../test/fakeBridge';
 import desktopSnapshot from './fixtures/desktop-snapshot.json';
 import desktopSessions from './fixtures/desktop-sessions-drilldown.json';
 
@@ -29,11 +29,11 @@ function backEnd(overrides: Record<string, Answer> = {}): Answer {
 }
 
 async function renderView(answer: Answer, overview: GameplayStatus | null = data.status) {
-  const bridge = installBridge(answer);
+  const bridge = installFakeBridge(answer);
   const view = render(<LiveSessionsView overview={overview} />);
   await act(flush);
-  const snapshots = () => bridge.argsOf('get_gameplay_snapshot');
-  const drilldowns = () => bridge.argsOf('get_gameplay_drilldown');
+  const snapshots = () => bridge.callsOf('get_gameplay_snapshot');
+  const drilldowns = () => bridge.callsOf('get_gameplay_drilldown');
   return { ...view, bridge, snapshots, drilldowns, lastSnapshot: () => snapshots().at(-1) };
 }
 
@@ -49,7 +49,7 @@ const heading = () => document.querySelector('.gameplay-drilldown h3')?.textCont
 beforeEach(() => vi.useFakeTimers());
 afterEach(() => {
   vi.useRealTimers();
-  removeBridge();
+  removeFakeBridge();
   localStorage.clear();
 });
 
@@ -137,7 +137,7 @@ describe('tracker actions', () => {
     await click(button(name));
     expect(screen.getByRole('alert').textContent).toBe(backEndText);
     expect(actionButtons.map(disabled)).toEqual([false, false, false]);
-    if (cmd === 'set_game_log_path') expect(view.bridge.argsOf(cmd)).toEqual([{ path: ' /games/PTU ' }]);
+    if (cmd === 'set_game_log_path') expect(view.bridge.callsOf(cmd)).toEqual([{ path: ' /games/PTU ' }]);
   });
 });
 

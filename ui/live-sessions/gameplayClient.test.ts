@@ -9,9 +9,9 @@ import {
 } from './gameplayClient';
 import type { SnapshotQuery } from './gameplayRecords';
 import { previewLogPath } from './previewData';
-import { installBridge, removeBridge } from './testBridge';
+import { installFakeBridge, removeFakeBridge } from '../test/fakeBridge';
 
-afterEach(removeBridge);
+afterEach(removeFakeBridge);
 
 describe('gameplay client in the desktop program', () => {
   it.each<[string, SnapshotQuery, Record<string, unknown>]>([
@@ -31,13 +31,13 @@ describe('gameplay client in the desktop program', () => {
       { sessionId: -2, category: 'All', search: null, offset: 0, limit: 500 },
     ],
   ])('snapshot: %s', async (_, query, sent) => {
-    const bridge = installBridge(() => ({}));
+    const bridge = installFakeBridge(() => ({}));
     await getGameplaySnapshot(query);
     expect(bridge.calls).toEqual([['get_gameplay_snapshot', sent]]);
   });
 
   it('sends the drill-down with groupKey null for the groups, and the other commands by name', async () => {
-    const bridge = installBridge((cmd) => (cmd === 'auto_detect_game_log' ? '/games/LIVE/Game.log' : null));
+    const bridge = installFakeBridge((cmd) => (cmd === 'auto_detect_game_log' ? '/games/LIVE/Game.log' : null));
     await getGameplayDrilldown('purchases', 7, 200);
     await getGameplayDrilldown('sessions', null, 100, '12');
     await getGameplayStatus();
@@ -55,12 +55,12 @@ describe('gameplay client in the desktop program', () => {
   });
 
   it('answers null when auto-detect found nothing', async () => {
-    installBridge(() => null);
+    installFakeBridge(() => null);
     expect(await autoDetectGameLog()).toBeNull();
   });
 
   it('passes the back end\'s plain-text failures on unchanged', async () => {
-    installBridge(() => Promise.reject('database is locked'));
+    installFakeBridge(() => Promise.reject('database is locked'));
     const query = { sessionId: null, category: 'all', search: '', limit: 100 };
     await expect(getGameplaySnapshot(query)).rejects.toBe('database is locked');
     await expect(getGameplayDrilldown('sessions', 7, 100, '12')).rejects.toBe('database is locked');

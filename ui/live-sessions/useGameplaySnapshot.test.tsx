@@ -2,7 +2,7 @@ import { act, renderHook } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { GameplaySnapshot, SnapshotQuery } from './gameplayRecords';
 import { buildPreviewData } from './previewData';
-import { deferred, flush, installBridge, removeBridge, type Deferred } from './testBridge';
+import { deferred, flush, installFakeBridge, removeFakeBridge, type Deferred } from '../test/fakeBridge';
 import { useGameplaySnapshot } from './useGameplaySnapshot';
 
 const { snapshot } = buildPreviewData(Date.parse('2026-08-31T22:00:00Z'));
@@ -12,12 +12,12 @@ const answer = (fetchedAt: string): GameplaySnapshot => ({ ...snapshot, fetchedA
 beforeEach(() => vi.useFakeTimers());
 afterEach(() => {
   vi.useRealTimers();
-  removeBridge();
+  removeFakeBridge();
 });
 
 function pendingBridge() {
   const answers: Deferred<unknown>[] = [];
-  const bridge = installBridge(() => {
+  const bridge = installFakeBridge(() => {
     const next = deferred<unknown>();
     answers.push(next);
     return next.promise;
@@ -62,10 +62,10 @@ describe('useGameplaySnapshot', () => {
   });
 
   it('refreshes silently every 15 s and 750 ms after a burst of "gameplay-updated", until the query changes', async () => {
-    const bridge = installBridge(() => snapshot);
+    const bridge = installFakeBridge(() => snapshot);
     const { result, rerender, unmount } = renderHook((q: SnapshotQuery) => useGameplaySnapshot(q), { initialProps: query });
     await act(flush);
-    const calls = () => bridge.argsOf('get_gameplay_snapshot').length;
+    const calls = () => bridge.callsOf('get_gameplay_snapshot').length;
     expect(calls()).toBe(1);
     bridge.emit('gameplay-updated');
     await act(() => vi.advanceTimersByTimeAsync(500));
@@ -73,7 +73,7 @@ describe('useGameplaySnapshot', () => {
     // a pending event refresh is dropped with the old query
     rerender({ ...query, category: 'Cargo' });
     await act(() => vi.advanceTimersByTimeAsync(750));
-    expect(bridge.argsOf('get_gameplay_snapshot').map((args) => args.category)).toEqual([null, 'Cargo']);
+    expect(bridge.callsOf('get_gameplay_snapshot').map((args) => args.category)).toEqual([null, 'Cargo']);
     bridge.emit('gameplay-updated');
     await act(() => vi.advanceTimersByTimeAsync(750));
     expect(calls()).toBe(3);

@@ -10,7 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "gameplay/result.h"
+#include "base/result.h"
 
 namespace keldra {
 

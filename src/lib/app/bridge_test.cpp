@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "base/test_util.h"
 #include "lib/app/plugins.h"
 
 namespace keldra {
@@ -153,9 +154,8 @@ TEST(Plugins, AddressOfACall) {
 
 TEST(Plugins, AppImageIsTrustedOnlyWhenItsFolderHoldsTheProgram) {
   namespace fs = std::filesystem;
-  std::string tmpl = (fs::temp_directory_path() / "keldra-appdir-XXXXXX").string();
-  ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-  const std::string dir = fs::canonical(tmpl).string();
+  const testing::TempDir folder("keldra-appdir");
+  const std::string dir = fs::canonical(folder.path()).string();
   fs::create_directories(dir + "/usr/bin");
   const std::string inside = dir + "/usr/bin/keldra", outside = "/usr/local/bin/keldra";
   const std::string sibling = dir + "-other/keldra";  // a folder whose name only begins the same
@@ -177,7 +177,6 @@ TEST(Plugins, AppImageIsTrustedOnlyWhenItsFolderHoldsTheProgram) {
     EXPECT_EQ(program_path(c.appimage, c.appdir, c.exe), c.expected)
         << (c.appimage ? c.appimage : "(unset)") << " / " << (c.appdir ? c.appdir : "(unset)") << " / " << c.exe;
   }
-  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "gameplay/tracker.h"
+#include "gameplay/capture/tracker.h"
 #include "lib/app/app_icons.h"
 #include "lib/app/bridge.h"
 #include "lib/app/net_plugins.h"

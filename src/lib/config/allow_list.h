@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "gameplay/result.h"
+#include "base/result.h"
 #include "lib/config/url.h"
 
 namespace keldra::config {

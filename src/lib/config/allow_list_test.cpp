@@ -4,7 +4,8 @@
 
 #include <set>
 
-#include "lib/config/allow_list_cases_test.h"
+#include "base/test_util.h"
+#include "lib/config/allow_list_cases_test_util.h"
 #include "lib/config/built_in.h"
 #include "lib/config/grants.h"
 
@@ -81,7 +82,7 @@ TEST_F(BuiltInAllowLists, AdmitAndRefuseAsConfigured) {
 
 TEST_F(BuiltInAllowLists, AnswerTheNormalisedAddress) {
   Result<std::string> sent = check_address(fetch, "HTTPS://API.UEXCORP.SPACE:443/2.0/./x/../terminals?id=1 2");
-  ASSERT_TRUE(sent.ok()) << sent.error();
+  ASSERT_OK(sent);
   EXPECT_EQ(*sent, "https://api.uexcorp.space/2.0/terminals?id=1%202");
 }
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "gameplay/result.h"
+#include "base/result.h"
 #include "lib/config/allow_list.h"
 
 namespace keldra::config {

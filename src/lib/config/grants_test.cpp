@@ -4,6 +4,7 @@
 
 #include <map>
 
+#include "base/test_util.h"
 #include "lib/config/built_in.h"
 
 namespace keldra::config {
@@ -79,7 +80,7 @@ TEST_F(BuiltInGrants, RefuseOtherWindowsAndOutsidePages) {
 
 TEST_F(BuiltInGrants, CheckTheAddressOfAllowListCommands) {
   Result<std::string> fetched = call("plugin:http|fetch", "https://API.uexcorp.space/2.0/x/../ships");
-  ASSERT_TRUE(fetched.ok()) << fetched.error();
+  ASSERT_OK(fetched);
   EXPECT_EQ(*fetched, "https://api.uexcorp.space/2.0/ships");
 
   Result<std::string> not_fetched = call("plugin:http|fetch", "https://robertsspaceindustries.com/");

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/test_util.h"
 #include "lib/config/built_in.h"
 
 namespace keldra::config {
@@ -55,7 +56,7 @@ TEST(MinisignKey, TheBuiltInKeyIsAMinisignPublicKey) {
 TEST(MinisignKey, DecodesIdAndKey) {
   Result<MinisignPublicKey> key =
       decode_minisign_public_key(base64("untrusted comment: test key\n" + key_line() + "\n"));
-  ASSERT_TRUE(key.ok()) << key.error();
+  ASSERT_OK(key);
   EXPECT_EQ(key->comment, "test key");
   EXPECT_EQ(key->key_id[0], 0x10);
   EXPECT_EQ(key->key_id[7], 0x17);

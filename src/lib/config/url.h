@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "gameplay/result.h"
+#include "base/result.h"
 
 namespace keldra::config {
 

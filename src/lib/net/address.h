@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "gameplay/result.h"
+#include "base/result.h"
 #include "lib/config/allow_list.h"
 #include "lib/config/url.h"
 

@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "lib/config/allow_list_cases_test.h"
+#include "base/test_util.h"
+#include "lib/config/allow_list_cases_test_util.h"
 #include "lib/config/built_in.h"
 #include "lib/config/grants.h"
 
@@ -59,7 +60,7 @@ TEST(Address, NormalisesInTheHandleAndRefusesWhatOurRulesRefuse) {
 
 TEST(Address, ARedirectIsResolvedByLibcurlAndCheckedAgain) {
   Result<Address> base = Address::parse("https://a.example/one/two?x=1");
-  ASSERT_TRUE(base.ok()) << base.error();
+  ASSERT_OK(base);
   struct Case {
     const char* location;
     const char* sent;  // nullptr: refused

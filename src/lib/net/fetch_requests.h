@@ -19,7 +19,7 @@
 #include <string_view>
 #include <vector>
 
-#include "gameplay/result.h"
+#include "base/result.h"
 #include "lib/net/http_client.h"
 #include "lib/net/worker_pool.h"
 

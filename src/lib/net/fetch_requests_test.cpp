@@ -4,6 +4,7 @@
 
 #include <future>
 
+#include "base/test_util.h"
 #include "lib/config/allow_list.h"
 #include "lib/net/test_server.h"
 
@@ -50,21 +51,21 @@ TEST_F(FetchRequestsTest, FetchSendAndReadBodiesOfSeveralRequestsAtOnce) {
     server.route("/n/" + std::to_string(i),
                  {200, {{"X-N", std::to_string(i)}}, "body " + std::to_string(i), false});
     Result<uint64_t> rid = table->fetch(server.url("/n/./" + std::to_string(i)));
-    ASSERT_TRUE(rid.ok()) << rid.error();
+    ASSERT_OK(rid);
     rids.push_back(*rid);
   }
   std::vector<Answer<FetchResponse>> heads(kCount);
   for (int i = 0; i < kCount; ++i) table->send(rids[i], heads[i].callback());
   for (int i = 0; i < kCount; ++i) {
     Result<FetchResponse> head = heads[i].get();
-    ASSERT_TRUE(head.ok()) << head.error();
+    ASSERT_OK(head);
     EXPECT_EQ(head->status, 200);
     EXPECT_EQ(head->status_text, "OK");
     EXPECT_EQ(head->url, server.url("/n/" + std::to_string(i)));
     Answer<std::string> body;
     table->read_body(head->response_rid, body.callback());
     Result<std::string> bytes = body.get();
-    ASSERT_TRUE(bytes.ok()) << bytes.error();
+    ASSERT_OK(bytes);
     EXPECT_EQ(*bytes, "body " + std::to_string(i));
 
     Answer<std::string> again;  // a read body is forgotten
@@ -105,7 +106,7 @@ TEST_F(FetchRequestsTest, AStoppedBodyAnswersAWaitingReadWithCancelled) {
     Answer<FetchResponse> head;
     table->send(*rid, head.callback());
     Result<FetchResponse> response = head.get();
-    ASSERT_TRUE(response.ok()) << response.error();
+    ASSERT_OK(response);
     Answer<std::string> body;
     table->read_body(response->response_rid, body.callback());
     if (stop == Stop::kCancelRequest) table->cancel(*rid);
@@ -136,7 +137,7 @@ TEST_F(FetchRequestsTest, SlowAnswersDoNotHoldUpOtherFetches) {
   }
   for (int i = 0; i < kSlow; ++i) {  // every drip is under way
     Result<FetchResponse> head = slow_heads[i].get();
-    ASSERT_TRUE(head.ok()) << head.error();
+    ASSERT_OK(head);
     table.read_body(head->response_rid, slow_bodies[i].callback());
   }
   Result<uint64_t> quick = table.fetch(server.url("/quick"));
@@ -144,11 +145,11 @@ TEST_F(FetchRequestsTest, SlowAnswersDoNotHoldUpOtherFetches) {
   Answer<FetchResponse> head;
   table.send(*quick, head.callback());
   Result<FetchResponse> response = head.get();
-  ASSERT_TRUE(response.ok()) << response.error();
+  ASSERT_OK(response);
   Answer<std::string> body;
   table.read_body(response->response_rid, body.callback());
   Result<std::string> quick_body = body.get();
-  ASSERT_TRUE(quick_body.ok()) << quick_body.error();
+  ASSERT_OK(quick_body);
   EXPECT_EQ(*quick_body, "quick");
   for (int i = 0; i < kSlow; ++i) {
     EXPECT_EQ(slow_bodies[i].future.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
@@ -170,7 +171,7 @@ TEST_F(FetchRequestsTest, APageFetchStopsAtItsDecodedLimit) {
   Answer<FetchResponse> head;
   table.send(*rid, head.callback());
   Result<FetchResponse> response = head.get();
-  ASSERT_TRUE(response.ok()) << response.error();
+  ASSERT_OK(response);
   Answer<std::string> body;
   table.read_body(response->response_rid, body.callback());
   Result<std::string> bytes = body.get();

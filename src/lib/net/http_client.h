@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "gameplay/result.h"
+#include "base/result.h"
 #include "lib/net/address.h"
 
 namespace keldra::net {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/test_util.h"
 #include "lib/config/allow_list.h"
 #include "lib/config/url.h"
 #include "lib/net/test_server.h"
@@ -36,7 +37,7 @@ class HttpClientTest : public ::testing::Test {
 TEST_F(HttpClientTest, AnswersStatusHeadersAndBodyOfExactlyTheNormalisedAddress) {
   server.route("/files/data.txt", {200, {{"X-Test", "yes"}, {"Set-Cookie", "a=b"}}, "hello", false});
   Result<HttpResponse> r = http_get(server.url("/files/./old/../data.txt?x=1"), admit_test, options());
-  ASSERT_TRUE(r.ok()) << r.error();
+  ASSERT_OK(r);
   EXPECT_EQ(r->head.status, 200);
   EXPECT_EQ(r->head.status_text, "OK");
   EXPECT_EQ(r->head.url, server.url("/files/data.txt?x=1"));

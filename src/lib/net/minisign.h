@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "gameplay/result.h"
+#include "base/result.h"
 #include "lib/config/minisign_key.h"
 
 namespace keldra::net {

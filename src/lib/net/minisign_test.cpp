@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/test_util.h"
 #include "tools/release/signing.h"
 
 namespace keldra::net {
@@ -10,7 +11,7 @@ namespace {
 config::MinisignPublicKey public_key(const release::KeyPair& keys) {
   Result<config::MinisignPublicKey> key =
       config::decode_minisign_public_key(config::encode_base64(release::public_key_file(keys)));
-  EXPECT_TRUE(key.ok()) << key.error();
+  EXPECT_OK(key);
   return *key;
 }
 
@@ -23,7 +24,7 @@ TEST(Minisign, SignedFilesVerifyThroughTheirFileText) {
     const std::string text = minisign_signature_text(sig);
     EXPECT_TRUE(text.starts_with("untrusted comment: signature from minisign secret key\n"));
     Result<MinisignSignature> parsed = parse_minisign_signature(text);
-    ASSERT_TRUE(parsed.ok()) << parsed.error();
+    ASSERT_OK(parsed);
     EXPECT_EQ(parsed->prehashed, prehashed);
     EXPECT_EQ(parsed->trusted_comment, "timestamp:1\tfile:keldra");
     EXPECT_EQ(minisign_signature_text(*parsed), text);

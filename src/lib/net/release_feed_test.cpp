@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/test_util.h"
+
 namespace keldra::net {
 namespace {
 
@@ -11,7 +13,7 @@ TEST(ReleaseFeed, WrittenFeedReadsBack) {
   feed.pub_date = "2026-01-02T03:04:05+00:00";
   feed.platforms["linux-x86_64"] = {"https://example.invalid/keldra", "c2ln"};
   Result<ReleaseFeed> back = parse_release_feed(release_feed_json(feed));
-  ASSERT_TRUE(back.ok()) << back.error();
+  ASSERT_OK(back);
   EXPECT_EQ(back->version, "0.33.0");
   EXPECT_EQ(back->notes, std::nullopt);
   EXPECT_EQ(back->pub_date, feed.pub_date);
@@ -38,7 +40,7 @@ TEST(ReleaseFeed, MalformedFeeds) {
   }
   Result<ReleaseFeed> lenient =
       parse_release_feed(R"({"version": "1.0.0", "notes": null, "extra": 1, "platforms": {}})");
-  ASSERT_TRUE(lenient.ok()) << lenient.error();
+  ASSERT_OK(lenient);
   EXPECT_EQ(lenient->notes, std::nullopt);
 }
 

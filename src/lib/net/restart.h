@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "gameplay/result.h"
+#include "base/result.h"
 
 namespace keldra::net {
 

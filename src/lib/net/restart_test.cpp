@@ -10,16 +10,18 @@
 #include <sstream>
 #include <thread>
 
+#include "base/test_util.h"
+
 namespace keldra::net {
 namespace {
 
 namespace fs = std::filesystem;
 
 TEST(Restart, StartsTheProgramWithItsArgumentsAndEnvironmentAfterTheRelease) {
-  std::string tmpl = (fs::temp_directory_path() / "keldra-restart-XXXXXX").string();
-  const fs::path folder = mkdtemp(tmpl.data());
+  const keldra::testing::TempDir tmp("keldra-restart");
+  const fs::path& folder = tmp.path();
   const fs::path marker = folder / "released", out = folder / "out";
-  setenv("KELDRA_RESTART_TEST", "kept", 1);
+  keldra::testing::ScopedEnv kept("KELDRA_RESTART_TEST", "kept");
   // The new process reports its arguments, the environment and whether the
   // release had already happened when it started.
   const std::vector<std::string> argv = {"sh",
@@ -32,7 +34,7 @@ TEST(Restart, StartsTheProgramWithItsArgumentsAndEnvironmentAfterTheRelease) {
   std::vector<int> exits;
   Status s = restart_process(
       "/bin/sh", argv, [&] { std::ofstream(marker) << "x"; }, [&](int code) { exits.push_back(code); });
-  ASSERT_TRUE(s.ok()) << s.error();
+  ASSERT_OK(s);
   EXPECT_EQ(exits, std::vector<int>{0});
   int status = 0;
   ASSERT_GT(wait(&status), 0);  // the started process is our child
@@ -40,7 +42,6 @@ TEST(Restart, StartsTheProgramWithItsArgumentsAndEnvironmentAfterTheRelease) {
   std::stringstream text;
   text << in.rdbuf();
   EXPECT_EQ(text.str(), marker.string() + "|an argument with spaces|kept|yes");
-  fs::remove_all(folder);
 }
 
 TEST(Restart, AProgramThatCannotStartIsAnErrorAndNoExit) {

@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "gameplay/result.h"
+#include "base/result.h"
 #include "lib/net/http_client.h"
 #include "lib/net/release_feed.h"
 

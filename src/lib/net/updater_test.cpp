@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "base/test_util.h"
 #include "lib/config/minisign_key.h"
 #include "lib/net/test_server.h"
 #include "tools/release/signing.h"
@@ -28,8 +29,6 @@ std::string read(const fs::path& path) {
 class UpdaterTest : public ::testing::Test {
  protected:
   UpdaterTest() {
-    std::string tmpl = (fs::temp_directory_path() / "keldra-update-XXXXXX").string();
-    folder = mkdtemp(tmpl.data());
     std::ofstream(folder / "keldra") << "old program";
     fs::permissions(folder / "keldra", fs::perms(0755));
     settings.endpoint = server.url("/latest.json");
@@ -39,7 +38,6 @@ class UpdaterTest : public ::testing::Test {
     settings.target = folder / "keldra";
     settings.http.ca_file = server.ca_file();
   }
-  ~UpdaterTest() override { fs::remove_all(folder); }
 
   // The artefact's signature with this trusted comment.
   std::string signed_as(const std::string& comment, bool prehashed = true) const {
@@ -73,7 +71,8 @@ class UpdaterTest : public ::testing::Test {
   TestHttpsServer server;
   release::KeyPair keys = release::generate_key_pair();
   std::string artefact = "#!/bin/sh\necho new\n" + std::string(300000, 'n');
-  fs::path folder;
+  keldra::testing::TempDir tmp{"keldra-update"};
+  const fs::path& folder = tmp.path();
   UpdaterSettings settings;
 };
 
@@ -139,7 +138,7 @@ TEST_F(UpdaterTest, AVerifiedArtefactReplacesTheTarget) {
   const Update update = check();
   std::vector<DownloadEvent> events;
   Status done = download_and_install(settings, update, [&](const DownloadEvent& e) { events.push_back(e); });
-  ASSERT_TRUE(done.ok()) << done.error();
+  ASSERT_OK(done);
   EXPECT_EQ(read(settings.target), artefact);
   struct stat st {};
   ASSERT_EQ(stat(settings.target.c_str(), &st), 0);

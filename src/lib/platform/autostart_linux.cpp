@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "gameplay/text.h"
+#include "base/text.h"
 
 namespace keldra::platform {
 

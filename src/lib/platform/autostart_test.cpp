@@ -6,6 +6,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "base/test_util.h"
+
 namespace keldra::platform {
 namespace {
 
@@ -27,9 +29,9 @@ TEST(Autostart, ExecQuoting) {
 }
 
 TEST(Autostart, EnableWritesTheEntryDisableRemovesIt) {
-  std::string tmpl = (fs::temp_directory_path() / "keldra-auto-XXXXXX").string();
-  const fs::path tmp = mkdtemp(tmpl.data());
-  setenv("XDG_CONFIG_HOME", tmp.c_str(), 1);
+  const testing::TempDir dir("keldra-auto");
+  const fs::path& tmp = dir.path();
+  testing::ScopedEnv config_home("XDG_CONFIG_HOME", tmp);
   const char* app = "app.keldra.Keldra";
   EXPECT_FALSE(*autostart_is_enabled(app));
   ASSERT_TRUE(autostart_enable(app, "Keldra", "/opt/My Apps/keldra", {"--hidden"}).ok());
@@ -44,13 +46,11 @@ TEST(Autostart, EnableWritesTheEntryDisableRemovesIt) {
   EXPECT_FALSE(*autostart_is_enabled(app));
   EXPECT_TRUE(autostart_disable(app).ok());  // already gone
   EXPECT_EQ(std::distance(fs::directory_iterator(tmp / "autostart"), fs::directory_iterator()), 0);
-  fs::remove_all(tmp);
 }
 
 TEST(Autostart, AProgramPathNoDesktopWouldStartIsRefused) {
-  std::string tmpl = (fs::temp_directory_path() / "keldra-auto-XXXXXX").string();
-  const fs::path tmp = mkdtemp(tmpl.data());
-  setenv("XDG_CONFIG_HOME", tmp.c_str(), 1);
+  const testing::TempDir dir("keldra-auto");
+  testing::ScopedEnv config_home("XDG_CONFIG_HOME", dir.path());
   const struct {
     const char* program;
     const char* error;  // nullptr: written
@@ -71,7 +71,6 @@ TEST(Autostart, AProgramPathNoDesktopWouldStartIsRefused) {
       EXPECT_TRUE(*autostart_is_enabled("app.keldra.Keldra"));
     }
   }
-  fs::remove_all(tmp);
 }
 
 }  // namespace

@@ -8,22 +8,12 @@
 #include <optional>
 #include <string>
 
+#include "base/test_util.h"
+
 namespace keldra::platform {
 namespace {
 
-// Sets or clears an environment variable for one test and restores it after.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    value ? setenv(name, value, 1) : unsetenv(name);
-  }
-  ~ScopedEnv() { old_ ? setenv(name_, old_->c_str(), 1) : unsetenv(name_); }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
+using testing::ScopedEnv;
 
 TEST(DataFolder, FollowsXdgDataHomeThenHome) {
   struct Case {
@@ -42,7 +32,7 @@ TEST(DataFolder, FollowsXdgDataHomeThenHome) {
     ScopedEnv xdg("XDG_DATA_HOME", c.xdg);
     ScopedEnv home("HOME", c.home);
     auto folder = data_folder("app.keldra.Keldra");
-    ASSERT_TRUE(folder.ok()) << folder.error();
+    ASSERT_OK(folder);
     EXPECT_EQ(folder->string(), c.expected) << (c.xdg ? c.xdg : "(unset)");
   }
 }
@@ -51,7 +41,7 @@ TEST(DataFolder, WithoutHomeFallsBackToTheUserDatabase) {
   ScopedEnv xdg("XDG_DATA_HOME", nullptr);
   ScopedEnv home("HOME", nullptr);
   auto folder = data_folder("app.keldra.Keldra");
-  ASSERT_TRUE(folder.ok()) << folder.error();
+  ASSERT_OK(folder);
   EXPECT_TRUE(folder->is_absolute());
   EXPECT_EQ(folder->filename(), "app.keldra.Keldra");
 }
@@ -77,9 +67,8 @@ TEST(DataFolder, WithoutHomeNoFolderIsShared) {
 
 TEST(DataFolder, APrivateFolderIsOpenedWithoutFollowingLinks) {
   namespace fs = std::filesystem;
-  std::string tmpl = (fs::temp_directory_path() / "keldra-private-XXXXXX").string();
-  ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-  const fs::path root = tmpl;
+  const testing::TempDir dir("keldra-private");
+  const fs::path& root = dir.path();
   const auto mode = [](const fs::path& p) { return static_cast<unsigned>(fs::symlink_status(p).permissions()); };
   fs::create_directory(root / "open");
   fs::permissions(root / "open", fs::perms(0755));
@@ -102,7 +91,6 @@ TEST(DataFolder, APrivateFolderIsOpenedWithoutFollowingLinks) {
     if (c.made) EXPECT_EQ(mode(root / c.name), 0700u) << c.name;
   }
   EXPECT_EQ(mode(root / "target"), 0755u);
-  fs::remove_all(root);
 }
 
 }  // namespace

@@ -4,8 +4,10 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 
-#include "gameplay/game_log_discovery.h"
+#include "base/test_util.h"
+#include "gameplay/capture/game_log_discovery.h"
 
 namespace keldra::platform {
 namespace {
@@ -13,8 +15,8 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(InstallRoots, WinePrefixesInOrder) {
-  setenv("HOME", "/home/pilot", 1);
-  setenv("WINEPREFIX", "/wine/sc", 1);
+  testing::ScopedEnv home("HOME", "/home/pilot");
+  std::optional<testing::ScopedEnv> wineprefix(std::in_place, "WINEPREFIX", "/wine/sc");
   auto roots = game_install_roots();
   ASSERT_EQ(roots.size(), 33u);  // three prefixes of 11 roots each
   EXPECT_EQ(roots[0], fs::path("/wine/sc/drive_c/Program Files"));
@@ -23,15 +25,15 @@ TEST(InstallRoots, WinePrefixesInOrder) {
   EXPECT_EQ(roots[10], fs::path("/wine/sc/dosdevices/g:"));
   EXPECT_EQ(roots[11], fs::path("/home/pilot/Games/star-citizen/drive_c/Program Files"));
   EXPECT_EQ(roots[22], fs::path("/home/pilot/.wine/drive_c/Program Files"));
-  unsetenv("WINEPREFIX");
+  wineprefix.emplace("WINEPREFIX", nullptr);
   EXPECT_EQ(game_install_roots().size(), 22u);
 }
 
 TEST(InstallRoots, FindsTheLogInAFakePrefix) {
-  std::string tmpl = (fs::temp_directory_path() / "keldra-home-XXXXXX").string();
-  const fs::path home = mkdtemp(tmpl.data());
-  setenv("HOME", home.c_str(), 1);
-  unsetenv("WINEPREFIX");
+  const testing::TempDir tmp("keldra-home");
+  const fs::path& home = tmp.path();
+  testing::ScopedEnv home_env("HOME", home);
+  testing::ScopedEnv wineprefix("WINEPREFIX", nullptr);
   const fs::path prefix = home / "Games/star-citizen";
   const fs::path live = prefix / "drive_c/Program Files/Roberts Space Industries/StarCitizen/LIVE";
   fs::create_directories(live / "logbackups");
@@ -41,7 +43,6 @@ TEST(InstallRoots, FindsTheLogInAFakePrefix) {
   // found through drive_c and through c:; equal times, so the later root names it
   EXPECT_EQ(discover_game_log(game_install_roots()),
             prefix / "dosdevices/c:/Program Files/Roberts Space Industries/StarCitizen/LIVE/Game.log");
-  fs::remove_all(home);
 }
 
 }  // namespace

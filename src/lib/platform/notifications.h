@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "gameplay/result.h"
+#include "base/result.h"
 #include "lib/platform/icon_image.h"
 
 namespace keldra::platform {

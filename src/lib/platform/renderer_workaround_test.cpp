@@ -5,6 +5,8 @@
 
 #include <fstream>
 
+#include "base/test_util.h"
+
 namespace keldra::platform {
 namespace {
 
@@ -26,9 +28,8 @@ TEST(RendererWorkaround, OnlyAnUnsetVariableWithTheDriverLoaded) {
 }
 
 TEST(RendererWorkaround, FindsTheDriverInProc) {
-  char tmpl[] = "/tmp/keldra-proc-XXXXXX";
-  ASSERT_NE(mkdtemp(tmpl), nullptr);
-  const fs::path proc = tmpl;
+  const testing::TempDir dir("keldra-proc");
+  const fs::path& proc = dir.path();
   EXPECT_FALSE(nvidia_driver_loaded(proc));  // neither file
   std::ofstream(proc / "modules") << "snd_hda_intel 57344 3 - Live 0x0\nnvidia_uvm 1 0 - Live 0x0\n";
   EXPECT_FALSE(nvidia_driver_loaded(proc));  // another nvidia module is not the display driver
@@ -37,7 +38,6 @@ TEST(RendererWorkaround, FindsTheDriverInProc) {
   fs::remove(proc / "modules");
   fs::create_directories(proc / "driver" / "nvidia");
   EXPECT_TRUE(nvidia_driver_loaded(proc));
-  fs::remove_all(proc);
 }
 
 }  // namespace

@@ -13,6 +13,8 @@
 #include <cstring>
 #include <future>
 
+#include "base/test_util.h"
+
 namespace keldra::platform {
 namespace {
 
@@ -21,18 +23,8 @@ using namespace std::chrono_literals;
 
 constexpr const char* kApp = "app.keldra.Test";
 
-class TempDir {
- public:
-  TempDir() {
-    std::string tmpl = (fs::temp_directory_path() / "keldra-si-XXXXXX").string();
-    path_ = mkdtemp(tmpl.data());
-  }
-  ~TempDir() { fs::remove_all(path_); }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
+using testing::ScopedEnv;
+using testing::TempDir;
 
 std::optional<HandOver> serve_one(InstanceLock& lock) {
   pollfd p{lock.listen_fd(), POLLIN, 0};
@@ -43,13 +35,13 @@ std::optional<HandOver> serve_one(InstanceLock& lock) {
 TEST(SingleInstance, SecondStartHandsOver) {
   TempDir tmp;
   auto first = InstanceLock::acquire(tmp.path(), kApp);
-  ASSERT_TRUE(first.ok()) << first.error();
+  ASSERT_OK(first);
   ASSERT_TRUE((*first)->primary());
   EXPECT_EQ(fs::status(tmp.path() / "app.keldra.Test.sock").permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write);
 
   auto second = InstanceLock::acquire(tmp.path(), kApp);
-  ASSERT_TRUE(second.ok()) << second.error();
+  ASSERT_OK(second);
   EXPECT_FALSE((*second)->primary());
 
   auto sent = std::async(std::launch::async, [&] {
@@ -113,8 +105,8 @@ TEST(SingleInstance, RuntimeFolderMustBePrivate) {
   const fs::path runtime = tmp.path() / "run";
   fs::create_directory(runtime);
   chmod(runtime.c_str(), 0700);
-  setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-  setenv("XDG_CACHE_HOME", (tmp.path() / "cache").c_str(), 1);
+  ScopedEnv runtime_dir("XDG_RUNTIME_DIR", runtime);
+  ScopedEnv cache_home("XDG_CACHE_HOME", tmp.path() / "cache");
   EXPECT_EQ(*private_runtime_folder(kApp), runtime);
   chmod(runtime.c_str(), 0755);
   const fs::path fallback = tmp.path() / "cache" / kApp;

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "gameplay/result.h"
+#include "base/result.h"
 #include "lib/platform/icon_image.h"
 
 namespace keldra::platform {

@@ -1,10 +1,10 @@
 #include "lib/shell/dispatcher.h"
 
-#include "gameplay/drilldown_query.h"
-#include "gameplay/records.h"
-#include "gameplay/snapshot_query.h"
-#include "gameplay/status.h"
-#include "gameplay/tracker_commands.h"
+#include "gameplay/capture/status.h"
+#include "gameplay/capture/tracker_commands.h"
+#include "gameplay/history/drilldown_query.h"
+#include "gameplay/history/records.h"
+#include "gameplay/history/snapshot_query.h"
 #include "lib/shell/command_args.h"
 
 namespace keldra {

@@ -5,8 +5,9 @@
 #include <unistd.h>
 
 
-#include "gameplay/database.h"
-#include "lib/shell/test_loop_test.h"
+#include "base/test_util.h"
+#include "gameplay/capture/gameplay_state.h"
+#include "lib/shell/test_loop_test_util.h"
 
 namespace keldra {
 namespace {
@@ -18,13 +19,10 @@ using testing::Loop;
 
 struct Fixture {
   Fixture() {
-    std::string tmpl = (fs::temp_directory_path() / "keldra-dispatch-XXXXXX").string();
-    dir = mkdtemp(tmpl.data());
     auto db = open_connection(dir / "gameplay.sqlite3");
     EXPECT_TRUE(run_schema(*db).ok());
     gameplay = GameplayState{dir / "gameplay.sqlite3", std::make_shared<TrackerState>()};
   }
-  ~Fixture() { fs::remove_all(dir); }
 
   // The answer of one call: JSON text, or "error: <text>"; "unhandled" when
   // the name is none of the seven.
@@ -39,7 +37,8 @@ struct Fixture {
     return answer.value_or("no answer");
   }
 
-  fs::path dir;
+  testing::TempDir tmp{"keldra-dispatch"};
+  const fs::path& dir = tmp.path();
   DesktopState desktop;
   std::optional<GameplayState> gameplay;
   Loop loop;

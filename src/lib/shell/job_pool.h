@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "gameplay/result.h"
+#include "base/result.h"
 
 namespace keldra {
 

@@ -1,5 +1,5 @@
 #include "lib/shell/job_pool.h"
-#include "lib/shell/test_loop_test.h"
+#include "lib/shell/test_loop_test_util.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "gameplay/result.h"
+#include "base/result.h"
 
 namespace keldra {
 

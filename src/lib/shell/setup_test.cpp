@@ -4,6 +4,8 @@
 
 #include <unistd.h>
 
+#include "base/test_util.h"
+
 namespace keldra {
 namespace {
 
@@ -82,8 +84,8 @@ TEST(Setup, StartedHidden) {
 }
 
 TEST(Setup, OpensTheStoreBuildsTheTrayAndHides) {
-  std::string tmpl = (fs::temp_directory_path() / "keldra-setup-XXXXXX").string();
-  const fs::path tmp = mkdtemp(tmpl.data());
+  const testing::TempDir dir("keldra-setup");
+  const fs::path& tmp = dir.path();
   FakeShell shell;
   shell.handle.folder = tmp / "data";
   shell.argv.push_back("--hidden");
@@ -107,7 +109,6 @@ TEST(Setup, OpensTheStoreBuildsTheTrayAndHides) {
   EXPECT_EQ(shell.tray->menu[2].id, "quit");
   EXPECT_EQ(shell.tray->menu[2].text, "Quit");
   EXPECT_EQ(shell.window.calls, std::vector<std::string>{"hide"});
-  fs::remove_all(tmp);
 }
 
 TEST(Setup, StoreFailureEndsSetupWithoutTray) {

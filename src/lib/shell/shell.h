@@ -11,8 +11,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "gameplay/database.h"
-#include "gameplay/result.h"
+#include "base/result.h"
+#include "gameplay/capture/gameplay_state.h"
 #include "lib/platform/tray.h"
 
 namespace keldra {

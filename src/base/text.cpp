@@ -1,0 +1,236 @@
+#include "base/text.h"
+
+#include <charconv>
+#include <cstdint>
+#include <ctime>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <locale.h>
+
+namespace keldra {
+namespace {
+
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+
+// Length of the well-formed sequence at bytes[i], or 0 with `bad` set to the
+// length of the maximal ill-formed subpart to replace.
+std::size_t sequence_at(std::string_view bytes, std::size_t i, std::size_t* bad) {
+  const auto b = static_cast<unsigned char>(bytes[i]);
+  if (b < 0x80) return 1;
+  std::size_t len;
+  unsigned char lo = 0x80, hi = 0xBF;  // range of the second byte
+  if (b >= 0xC2 && b <= 0xDF) {
+    len = 2;
+  } else if (b >= 0xE0 && b <= 0xEF) {
+    len = 3;
+    if (b == 0xE0) lo = 0xA0;
+    if (b == 0xED) hi = 0x9F;
+  } else if (b >= 0xF0 && b <= 0xF4) {
+    len = 4;
+    if (b == 0xF0) lo = 0x90;
+    if (b == 0xF4) hi = 0x8F;
+  } else {
+    *bad = 1;
+    return 0;
+  }
+  for (std::size_t k = 1; k < len; ++k) {
+    if (i + k >= bytes.size()) {
+      *bad = k;
+      return 0;
+    }
+    const auto c = static_cast<unsigned char>(bytes[i + k]);
+    const bool in_range = k == 1 ? (c >= lo && c <= hi) : (c >= 0x80 && c <= 0xBF);
+    if (!in_range) {
+      *bad = k;
+      return 0;
+    }
+  }
+  return len;
+}
+
+char32_t decode_at(std::string_view s, std::size_t i, std::size_t* len) {
+  const auto b = static_cast<unsigned char>(s[i]);
+  if (b < 0x80) {
+    *len = 1;
+    return b;
+  }
+  std::size_t n = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
+  char32_t cp = b & (0x7F >> n);
+  for (std::size_t k = 1; k < n && i + k < s.size(); ++k) cp = (cp << 6) | (s[i + k] & 0x3F);
+  *len = n;
+  return cp;
+}
+
+}  // namespace
+
+bool is_white_space(char32_t c) {
+  if (c < 0x80) return c == 0x20 || (c >= 0x09 && c <= 0x0D);
+  for (const auto& [first, last] : kWhiteSpaceRanges)
+    if (c <= last) return c >= first;
+  return false;
+}
+
+std::size_t white_space_at(std::string_view text, std::size_t i) {
+  std::size_t len;
+  return is_white_space(decode_at(text, i, &len)) ? len : 0;
+}
+
+bool is_valid_utf8(std::string_view bytes) {
+  std::size_t i = 0, bad = 0;
+  while (i < bytes.size()) {
+    // most of a game log is ASCII: skip it eight bytes at a time
+    while (i + 8 <= bytes.size()) {
+      std::uint64_t word;
+      std::memcpy(&word, bytes.data() + i, 8);
+      if (word & 0x8080808080808080ull) break;
+      i += 8;
+    }
+    if (i >= bytes.size()) break;
+    if (static_cast<unsigned char>(bytes[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    const std::size_t len = sequence_at(bytes, i, &bad);
+    if (len == 0) return false;
+    i += len;
+  }
+  return true;
+}
+
+std::string decode_lossy(std::string_view bytes) {
+  if (is_valid_utf8(bytes)) return std::string(bytes);
+  std::string out;
+  out.reserve(bytes.size() + 8);
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    std::size_t bad = 0;
+    const std::size_t len = sequence_at(bytes, i, &bad);
+    if (len) {
+      out.append(bytes.substr(i, len));
+      i += len;
+    } else {
+      out.append(kReplacement);
+      i += bad;
+    }
+  }
+  return out;
+}
+
+std::size_t count_chars(std::string_view text) {
+  std::size_t n = 0;
+  for (char c : text) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return n;
+}
+
+std::string truncate_chars(std::string_view text, std::size_t n) {
+  if (text.size() <= n || count_chars(text) <= n) return std::string(text);
+  const std::size_t keep = n - 3;
+  std::size_t chars = 0, i = 0;
+  for (; i < text.size(); ++i) {
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
+      if (chars == keep) break;
+      ++chars;
+    }
+  }
+  std::string out(text.substr(0, i));
+  out += "...";
+  return out;
+}
+
+std::string_view trim_white_space(std::string_view text) {
+  std::size_t begin = 0;
+  while (begin < text.size()) {
+    std::size_t len;
+    if (!is_white_space(decode_at(text, begin, &len))) break;
+    begin += len;
+  }
+  std::size_t end = text.size();
+  while (end > begin) {
+    std::size_t start = end - 1;
+    while (start > begin && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
+    std::size_t len;
+    if (!is_white_space(decode_at(text, start, &len))) break;
+    end = start;
+  }
+  return text.substr(begin, end - begin);
+}
+
+std::string_view first_token(std::string_view text) {
+  text = trim_white_space(text);
+  std::size_t i = 0;
+  while (i < text.size()) {
+    std::size_t len;
+    if (is_white_space(decode_at(text, i, &len))) break;
+    i += len;
+  }
+  return text.substr(0, i);
+}
+
+std::string ascii_lower(std::string_view text) {
+  std::string out(text);
+  // branch-free so the compiler can vectorise it: lines are long
+  for (char& c : out) {
+    const auto u = static_cast<unsigned char>(c);
+    c = static_cast<char>(u | (static_cast<unsigned char>(u - 'A') < 26u ? 0x20 : 0));
+  }
+  return out;
+}
+
+std::optional<double> parse_decimal(std::string_view text) {
+  if (!text.empty() && text.front() == '+') {
+    text.remove_prefix(1);
+    if (!text.empty() && (text.front() == '+' || text.front() == '-')) return std::nullopt;
+  }
+  // from_chars would also take "nan(...)", which is not a plain decimal number
+  if (text.empty() || text.find('(') != std::string_view::npos) return std::nullopt;
+  double value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (end != text.data() + text.size()) return std::nullopt;
+  if (ec == std::errc::result_out_of_range) {
+    // Overflow and underflow still name a number: take the correctly rounded
+    // infinity or zero from strtod in the C locale.
+    static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", nullptr);
+    const std::string copy(text);
+    return strtod_l(copy.c_str(), nullptr, c_locale);
+  }
+  if (ec != std::errc()) return std::nullopt;
+  return value;
+}
+
+std::string rfc3339_utc(std::chrono::system_clock::time_point t) {
+  using namespace std::chrono;
+  const auto ns_total = duration_cast<nanoseconds>(t.time_since_epoch()).count();
+  std::int64_t secs = ns_total / 1'000'000'000;
+  std::int64_t ns = ns_total % 1'000'000'000;
+  if (ns < 0) {
+    ns += 1'000'000'000;
+    --secs;
+  }
+  return rfc3339_utc(secs, ns);
+}
+
+std::string rfc3339_utc(std::int64_t secs, std::int64_t ns) {
+  const std::time_t tt = static_cast<std::time_t>(secs);
+  std::tm tm{};
+  gmtime_r(&tt, &tm);
+  char buf[64];
+  std::size_t len = std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%S", &tm);
+  std::string out(buf, len);
+  if (ns != 0) {
+    char frac[32];
+    if (ns % 1'000'000 == 0)
+      std::snprintf(frac, sizeof frac, ".%03lld", static_cast<long long>(ns / 1'000'000));
+    else if (ns % 1'000 == 0)
+      std::snprintf(frac, sizeof frac, ".%06lld", static_cast<long long>(ns / 1'000));
+    else
+      std::snprintf(frac, sizeof frac, ".%09lld", static_cast<long long>(ns));
+    out += frac;
+  }
+  out += "+00:00";
+  return out;
+}
+
+std::string path_text(const std::filesystem::path& path) { return decode_lossy(path.native()); }
+
+}  // namespace keldra

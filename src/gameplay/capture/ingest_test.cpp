@@ -1,0 +1,112 @@
+#include "gameplay/capture/ingest.h"
+
+#include <gtest/gtest.h>
+
+#include "gameplay/capture/ingest_test_util.h"
+#include "gameplay/capture/live_ingest.h"
+
+namespace keldra {
+namespace {
+
+using testing::texts;
+using testing::TempDir;
+
+std::string line(std::string_view stamp, std::string_view text) {
+  return testing::event_line(stamp, "Ev", text) + "\n";
+}
+
+const char* kCounters =
+    "SELECT last_offset || ' ' || line_count || ' ' || event_count || ' ' || "
+    "COALESCE(ended_at, 'open') FROM game_sessions";
+const char* kSummaries = "SELECT summary FROM game_events ORDER BY id";
+
+TEST(IngestLines, AFailureAfterBeginStoresNothingOfTheCall) {
+  struct Case {
+    const char* name;
+    const char* trigger;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"an event insert fails",
+       "CREATE TRIGGER refuse BEFORE INSERT ON game_events WHEN NEW.summary = 'c' "
+       "BEGIN SELECT RAISE(ABORT, 'refused c'); END",
+       "refused c"},
+      {"the counter update fails",
+       "CREATE TRIGGER refuse BEFORE UPDATE OF last_offset ON game_sessions "
+       "BEGIN SELECT RAISE(ABORT, 'refused counters'); END",
+       "refused counters"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const GameplayState state = testing::make_store(dir.path());
+    const auto log = dir.path() / "LIVE" / "Game.log";
+    const std::string a = line("T1", "a");
+    testing::write_file(log, a);
+    ASSERT_TRUE(process_live_log(state, log).ok());
+    const std::string before = std::to_string(a.size()) + " 1 1 open";
+    ASSERT_EQ(texts(state.db_path, kCounters), std::vector<std::string>{before});
+
+    testing::append_file(log, line("T2", "b") + line("T3", "c") + line("T4", "d"));
+    auto db = open_connection(state.db_path);
+    ASSERT_TRUE(db.ok());
+    ASSERT_TRUE(db->exec(c.trigger).ok());
+    auto failed = ingest_lines(*db, log, 1, a.size());
+    ASSERT_FALSE(failed.ok());
+    EXPECT_EQ(failed.error(), c.error);
+    EXPECT_TRUE(sqlite3_get_autocommit(db->get())) << "the transaction was left open";
+    EXPECT_EQ(texts(state.db_path, kSummaries), std::vector<std::string>{"a"});
+    EXPECT_EQ(texts(state.db_path, kCounters), std::vector<std::string>{before});
+
+    // Through the tracker's call the same: its error text, and the next pass
+    // starts again at the old offset.
+    auto pass = process_live_log(state, log);
+    ASSERT_FALSE(pass.ok());
+    EXPECT_EQ(pass.error(), c.error);
+    EXPECT_EQ(texts(state.db_path, kCounters), std::vector<std::string>{before});
+    ASSERT_TRUE(db->exec("DROP TRIGGER refuse").ok());
+    pass = process_live_log(state, log);
+    ASSERT_OK(pass);
+    EXPECT_EQ(*pass, 3u);
+    EXPECT_EQ(texts(state.db_path, kSummaries), (std::vector<std::string>{"a", "b", "c", "d"}));
+  }
+}
+
+TEST(IngestLines, AFailedEndKeepsTheEventsAndLeavesTheSessionOpen) {
+  TempDir dir;
+  const GameplayState state = testing::make_store(dir.path());
+  const auto log = dir.path() / "LIVE" / "Game.log";
+  {
+    auto db = open_connection(state.db_path);
+    ASSERT_TRUE(db->exec("CREATE TRIGGER refuse BEFORE UPDATE OF ended_at ON game_sessions "
+                         "BEGIN SELECT RAISE(ABORT, 'refused end'); END")
+                    .ok());
+  }
+  testing::write_file(log, line("T1", "a") + testing::event_line("T2", "SystemQuit") + "\n");
+  auto pass = process_live_log(state, log);
+  ASSERT_FALSE(pass.ok());
+  EXPECT_EQ(pass.error(), "refused end");
+  EXPECT_EQ(texts(state.db_path, kSummaries).size(), 2u);
+  // The end marker was consumed: later passes find nothing new.
+  pass = process_live_log(state, log);
+  ASSERT_TRUE(pass.ok());
+  EXPECT_EQ(*pass, 0u);
+  EXPECT_EQ(texts(state.db_path, "SELECT COALESCE(ended_at, 'open') FROM game_sessions"),
+            std::vector<std::string>{"open"});
+}
+
+TEST(IngestLines, GivesTheErrorOfAFileThatCannotBeRead) {
+  TempDir dir;
+  const GameplayState state = testing::make_store(dir.path());
+  auto db = open_connection(state.db_path);
+  ASSERT_TRUE(db.ok());
+  auto missing = ingest_lines(*db, dir.path() / "missing.log", 1, 0);
+  ASSERT_FALSE(missing.ok());
+  EXPECT_EQ(missing.error(), "No such file or directory");
+  auto folder = ingest_lines(*db, dir.path(), 1, 0);
+  ASSERT_FALSE(folder.ok());
+  EXPECT_EQ(folder.error(), "Is a directory");
+}
+
+}  // namespace
+}  // namespace keldra

@@ -1,0 +1,23 @@
+#pragma once
+// Following the live Game.log: one session per launch of the game, only the
+// complete lines added since the last pass, closed when the game logs its quit.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "base/result.h"
+#include "gameplay/capture/gameplay_state.h"
+
+namespace keldra {
+
+// One pass over the live log: finds or creates the launch's session, stores the
+// new complete lines and closes the session at its end marker. Gives the number
+// of events stored, or the operating system's or the database's error text.
+// Writes current_session_id, monitoring and last_event_at of the tracker state
+// (skipped when its lock is broken). Tracker thread only.
+Result<std::uint64_t> process_live_log(const GameplayState& state,
+                                       const std::filesystem::path& path);
+
+}  // namespace keldra

@@ -1,0 +1,119 @@
+// The history queries keep using the indexes made for them. SQLite takes a
+// partial index only when the query repeats its WHERE text, so a condition
+// written in another order silently turns into a scan; this table catches it.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "gameplay/history/drilldown_query.h"
+#include "gameplay/history/history_expect_test_util.h"
+#include "gameplay/history/snapshot_query.h"
+
+namespace keldra {
+namespace {
+
+using testing::HistoryFixture;
+
+// Every statement that any connection of this process steps, while recording.
+struct StatementLog {
+  static inline std::vector<std::string>* texts = nullptr;
+
+  static int on_trace(unsigned, void*, void* stmt, void*) {
+    if (texts) texts->push_back(sqlite3_sql(static_cast<sqlite3_stmt*>(stmt)));
+    return 0;
+  }
+  static int on_open(sqlite3* db, const char**, const void*) {
+    sqlite3_trace_v2(db, SQLITE_TRACE_STMT, on_trace, nullptr);
+    return SQLITE_OK;
+  }
+  StatementLog() {
+    texts = &recorded;
+    sqlite3_auto_extension(reinterpret_cast<void (*)()>(on_open));
+  }
+  ~StatementLog() {
+    texts = nullptr;
+    sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(on_open));
+  }
+  std::vector<std::string> recorded;
+};
+
+// The EXPLAIN QUERY PLAN lines of `sql`, one text.
+std::string plan_of(Connection& db, const std::string& sql) {
+  auto stmt = db.prepare("EXPLAIN QUERY PLAN " + sql);
+  if (!stmt) return "prepare failed: " + stmt.error();
+  std::string plan;
+  for (auto row = stmt->step(); row && *row; row = stmt->step()) plan += stmt->text(3) + "\n";
+  return plan;
+}
+
+struct PlanCase {
+  const char* what;
+  std::function<bool(const GameplayState&)> run;
+  // Each must be named by the plan of some statement the call ran.
+  std::vector<const char*> indexes;
+};
+
+std::function<bool(const GameplayState&)> snapshot(std::optional<std::int64_t> session) {
+  return [=](const GameplayState& s) {
+    return query_snapshot(s, session, std::nullopt, std::nullopt, 0, 100).ok();
+  };
+}
+
+std::function<bool(const GameplayState&)> drilldown(const char* metric,
+                                                    std::optional<std::int64_t> session,
+                                                    std::optional<std::string> key = std::nullopt) {
+  return [=](const GameplayState& s) { return query_drilldown(s, metric, session, key, 100).ok(); };
+}
+
+TEST(QueryPlanTest, EachQueryUsesItsIndexAndNoneScansTheEvents) {
+  HistoryFixture h;
+  testing::fill_sample_history(h);
+  const std::vector<PlanCase> cases = {
+      {"summary of all sessions", snapshot(std::nullopt),
+       {"idx_game_events_type_detail", "idx_game_events_disconnects", "idx_game_events_category",
+        "idx_game_events_location_detail", "idx_game_events_time"}},
+      {"summary of one session", snapshot(1), {"idx_game_events_session_time"}},
+      {"purchases", drilldown("purchases", std::nullopt), {"idx_game_events_type_detail"}},
+      {"credits spent", drilldown("creditsSpent", std::nullopt), {"idx_game_events_type_detail"}},
+      {"credits earned", drilldown("creditsEarned", std::nullopt), {"idx_game_events_type_detail"}},
+      {"missions completed", drilldown("missionsCompleted", std::nullopt),
+       {"idx_game_events_type_detail"}},
+      {"cargo actions", drilldown("cargoActions", std::nullopt), {"idx_game_events_category_detail"}},
+      {"gameplay events", drilldown("gameplayEvents", std::nullopt), {"idx_game_events_gameplay"}},
+      {"gameplay events of a session", drilldown("gameplayEvents", 1),
+       {"idx_game_events_session_time"}},
+      {"one gameplay category", drilldown("gameplayEvents", std::nullopt, "Cargo"),
+       {"idx_game_events_gameplay"}},
+      {"locations", drilldown("locationsVisited", std::nullopt), {"idx_game_events_location_detail"}},
+      {"sessions", drilldown("sessions", std::nullopt), {"idx_game_sessions_started"}},
+      {"one session's activity", drilldown("sessions", std::nullopt, "1"),
+       {"idx_game_events_session_time"}},
+  };
+  for (const PlanCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> statements;
+    {
+      StatementLog log;
+      ASSERT_TRUE(c.run(h.state()));
+      statements = std::move(log.recorded);
+    }
+    std::string plans;
+    for (const std::string& sql : statements) {
+      const std::string plan = plan_of(h.db(), sql);
+      EXPECT_EQ(plan.find("SCAN game_events\n"), std::string::npos) << sql << "\n" << plan;
+      plans += plan;
+    }
+    for (const char* index : c.indexes) {
+      const bool named = plans.find(std::string(index) + " ") != std::string::npos ||
+                         plans.find(std::string(index) + "\n") != std::string::npos;
+      EXPECT_TRUE(named) << index << "\n" << plans;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace keldra

@@ -1,0 +1,226 @@
+#include "gameplay/store/search_index.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <set>
+#include <vector>
+
+namespace keldra {
+namespace {
+
+// Contentless with detail=none: the index holds which rows have a trigram and
+// nothing more, the smallest form; the LIKE test does the rest.
+// New events reach the index after their ingestion, in batches on the
+// tracker thread: a trigger per row would write a segment per event (the
+// index writes its pending terms out at the end of every statement), and
+// even in bulk the trigrams cost more than storing the rows, which should not
+// hold up capture. Deletes and changes are rare and go through triggers.
+constexpr const char* kCreateIndex = R"sql(
+CREATE TABLE IF NOT EXISTS game_events_search_state (
+  key TEXT PRIMARY KEY,
+  value INTEGER NOT NULL
+);
+CREATE VIRTUAL TABLE IF NOT EXISTS game_events_search USING fts5(
+  title, summary, event_type, item, location, details_json, raw_sanitized,
+  content='', contentless_delete=1, detail=none, tokenize='trigram');
+CREATE TRIGGER IF NOT EXISTS game_events_search_delete AFTER DELETE ON game_events BEGIN
+  DELETE FROM game_events_search WHERE rowid = old.id;
+END;
+CREATE TRIGGER IF NOT EXISTS game_events_search_update
+AFTER UPDATE OF id, title, summary, event_type, item, location, details_json, raw_sanitized
+ON game_events BEGIN
+  DELETE FROM game_events_search WHERE rowid = old.id;
+  INSERT INTO game_events_search (rowid, title, summary, event_type, item, location,
+    details_json, raw_sanitized)
+  SELECT new.id, new.title, new.summary, new.event_type, new.item, new.location,
+    new.details_json, new.raw_sanitized
+  WHERE new.id < (SELECT value FROM game_events_search_state WHERE key = 'next_id');
+END;
+)sql";
+
+// Events from this id on are not in the index yet: new ones, until their
+// ingestion (or the tracker) adds them.
+constexpr const char* kNextIdKey = "next_id";
+// Events with a smaller id than this are not in the index yet: those of a
+// database from before it, which the tracker fills in from the newest down.
+constexpr const char* kFillBelowKey = "fill_below";
+
+constexpr const char* kIndexRows =
+    "INSERT OR REPLACE INTO game_events_search (rowid, title, summary, event_type, item, "
+    "location, details_json, raw_sanitized) SELECT id, title, summary, event_type, item, "
+    "location, details_json, raw_sanitized FROM game_events WHERE id >= ?1 AND id < ?2";
+
+// Rolls back the open transaction unless it was committed.
+class RollbackGuard {
+ public:
+  explicit RollbackGuard(Connection& db) : db_(db) {}
+  ~RollbackGuard() {
+    if (!sqlite3_get_autocommit(db_.get())) (void)db_.exec("ROLLBACK");
+  }
+  RollbackGuard(const RollbackGuard&) = delete;
+  RollbackGuard& operator=(const RollbackGuard&) = delete;
+
+ private:
+  Connection& db_;
+};
+
+Result<bool> index_exists(Connection& db) {
+  auto stmt = db.prepare(
+      "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'game_events_search'");
+  TRY(stmt);
+  return stmt->step();
+}
+
+Result<std::optional<std::int64_t>> setting(Connection& db, const char* key) {
+  auto stmt = db.prepare("SELECT value FROM game_events_search_state WHERE key = ?1");
+  TRY(stmt);
+  stmt->bind(1, key);
+  auto row = stmt->step();
+  TRY(row);
+  if (!*row) return std::optional<std::int64_t>();
+  return std::optional<std::int64_t>(stmt->int64(0));
+}
+
+// Bytes of one UTF-8 character starting with `lead`.
+std::size_t char_length(unsigned char lead) {
+  return lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+}
+
+}  // namespace
+
+Status ensure_search_index(Connection& db) {
+  auto exists = index_exists(db);
+  TRY(exists);
+  if (*exists) return {};
+  if (auto begun = db.exec("BEGIN IMMEDIATE"); !begun) return begun;
+  RollbackGuard guard(db);
+  exists = index_exists(db);  // another connection may have been first
+  TRY(exists);
+  if (*exists) return db.exec("COMMIT");
+  if (auto made = db.exec(kCreateIndex); !made) return made;
+  auto note = db.prepare(
+      "INSERT INTO game_events_search_state (key, value) "
+      "SELECT ?1, COALESCE(MAX(id), 0) + 1 FROM game_events "
+      "UNION ALL SELECT ?2, MAX(id) + 1 FROM game_events HAVING MAX(id) IS NOT NULL");
+  TRY(note);
+  note->bind(1, kNextIdKey).bind(2, kFillBelowKey);
+  if (auto noted = note->run(); !noted) return noted;
+  return db.exec("COMMIT");
+}
+
+namespace {
+
+// Up to `batch` of the events from the next id on; true while more remain.
+Result<bool> index_new_events(Connection& db, std::uint32_t batch) {
+  auto next = setting(db, kNextIdKey);
+  TRY(next);
+  if (!*next) return false;
+  auto bound = db.prepare(
+      "SELECT (SELECT id FROM game_events WHERE id >= ?1 ORDER BY id LIMIT 1 OFFSET ?2), "
+      "(SELECT MAX(id) + 1 FROM game_events)");
+  TRY(bound);
+  bound->bind(1, **next).bind(2, std::int64_t{batch});
+  auto row = bound->step();
+  TRY(row);
+  if (bound->is_null(1) || bound->int64(1) <= **next) return false;
+  const bool more = !bound->is_null(0);
+  const std::int64_t end = more ? bound->int64(0) : bound->int64(1);
+  auto index = db.prepare(kIndexRows);
+  TRY(index);
+  index->bind(1, **next).bind(2, end);
+  TRY(index->run());
+  auto move = db.prepare("UPDATE game_events_search_state SET value = ?2 WHERE key = ?1");
+  TRY(move);
+  move->bind(1, kNextIdKey).bind(2, end);
+  TRY(move->run());
+  return more;
+}
+
+}  // namespace
+
+Result<std::optional<SearchIndexReach>> search_index_reach(Connection& db) {
+  using Reach = std::optional<SearchIndexReach>;
+  if (auto exists = index_exists(db); !exists || !*exists) return Reach();
+  auto below = setting(db, kFillBelowKey);
+  TRY(below);
+  auto next = setting(db, kNextIdKey);
+  TRY(next);
+  if (*below || !*next) return Reach();
+  auto newer = db.prepare("SELECT EXISTS (SELECT 1 FROM game_events WHERE id >= ?1)");
+  TRY(newer);
+  newer->bind(1, **next);
+  auto row = newer->step();
+  TRY(row);
+  SearchIndexReach reach;
+  if (newer->int64(0)) reach.newer_from = **next;
+  return Reach(reach);
+}
+
+Result<bool> fill_search_index(Connection& db, std::uint32_t batch) {
+  if (batch == 0) batch = 1;
+  // Most passes find nothing to add: they take no write lock.
+  auto reach = search_index_reach(db);
+  TRY(reach);
+  if (*reach && !(*reach)->newer_from) return false;
+  auto exists = index_exists(db);
+  TRY(exists);
+  if (!*exists) return false;
+  TRY(db.exec("BEGIN IMMEDIATE"));
+  RollbackGuard guard(db);
+  auto newer = index_new_events(db, batch);
+  TRY(newer);
+  auto below = setting(db, kFillBelowKey);
+  TRY(below);
+  if (*newer || !*below) {  // the older ones wait for the newer
+    TRY(db.exec("COMMIT"));
+    return *newer || below->has_value();
+  }
+  // The lowest id of this batch; none when the rest fits in it.
+  auto lowest = db.prepare("SELECT id FROM game_events WHERE id < ?1 ORDER BY id DESC LIMIT 1 OFFSET ?2");
+  TRY(lowest);
+  lowest->bind(1, **below).bind(2, std::int64_t{batch} - 1);
+  auto row = lowest->step();
+  TRY(row);
+  const std::optional<std::int64_t> from = *row ? std::optional(lowest->int64(0)) : std::nullopt;
+
+  auto fill = db.prepare(kIndexRows);
+  TRY(fill);
+  fill->bind(1, from.value_or(INT64_MIN)).bind(2, **below);
+  TRY(fill->run());
+
+  auto move = from ? db.prepare("UPDATE game_events_search_state SET value = ?2 WHERE key = ?1")
+                   : db.prepare("DELETE FROM game_events_search_state WHERE key = ?1");
+  TRY(move);
+  move->bind(1, kFillBelowKey);
+  if (from) move->bind(2, *from);
+  TRY(move->run());
+  TRY(db.exec("COMMIT"));
+  return from.has_value();
+}
+
+std::optional<std::string> search_index_query(std::string_view text) {
+  std::set<std::string_view> trigrams;  // each once
+  std::size_t run_start = 0;
+  for (std::size_t end = 0; end <= text.size(); ++end) {
+    if (end < text.size() && text[end] != '%' && text[end] != '_') continue;
+    std::vector<std::size_t> starts;  // of each character in the run
+    for (std::size_t i = run_start; i < end;
+         i += char_length(static_cast<unsigned char>(text[i])))
+      starts.push_back(i);
+    starts.push_back(end);
+    for (std::size_t i = 0; i + 3 < starts.size(); ++i)
+      trigrams.insert(text.substr(starts[i], std::min(starts[i + 3], end) - starts[i]));
+    run_start = end + 1;
+  }
+  if (trigrams.empty()) return std::nullopt;
+  std::string query;
+  for (std::string_view t : trigrams) {
+    if (!query.empty()) query += " AND ";
+    query += '"';
+    for (char c : t) query += c == '"' ? std::string("\"\"") : std::string(1, c);
+    query += '"';
+  }
+  return query;
+}
+
+}  // namespace keldra

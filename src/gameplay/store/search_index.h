@@ -1,0 +1,44 @@
+#pragma once
+// The search index: a trigram full-text index over the seven searched columns
+// of game_events. It only narrows a search down to candidates; the LIKE test
+// of the search still decides every row, so the answer is the plain scan's.
+// Events newer than the index are scanned as they are.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "base/result.h"
+#include "gameplay/store/sqlite.h"
+
+namespace keldra {
+
+// Creates the index and its triggers when missing, in one transaction. On a
+// database that already holds events it notes the events still to be filled
+// in, for fill_search_index.
+Status ensure_search_index(Connection& db);
+
+// Adds up to `batch` events to the index in one transaction: those stored
+// since it was last filled, oldest first, then those of a database from
+// before it, newest first. Gives true while some remain; false without the
+// index.
+Result<bool> fill_search_index(Connection& db, std::uint32_t batch);
+
+// What the index holds: every event, or every one older than `newer_from`
+// (those from it on are to be scanned).
+struct SearchIndexReach {
+  std::optional<std::int64_t> newer_from;
+};
+
+// Nothing while the index is missing or an older database's events are still
+// being filled in.
+Result<std::optional<SearchIndexReach>> search_index_reach(Connection& db);
+
+// The index query for a search text (the text inside LIKE's "%...%", its "%"
+// and "_" wildcards included): every run of three or more characters between
+// wildcards, as its trigrams. Nothing when there is no such run.
+std::optional<std::string> search_index_query(std::string_view text);
+
+}  // namespace keldra
