@@ -42,11 +42,13 @@ async function exercise(page: Page, id: number) {
       element.focus();
       element.click();
     }
-    await Promise.all(
-      [...content.querySelectorAll('img')].map((picture) =>
-        picture.complete ? undefined : new Promise((done) => ['load', 'error'].forEach((type) => picture.addEventListener(type, done))),
-      ),
-    );
+    // pictures load lazily: each is brought into view before it is waited for
+    for (const picture of content.querySelectorAll('img')) {
+      if (picture.complete) continue;
+      const settled = new Promise((done) => ['load', 'error'].forEach((type) => picture.addEventListener(type, done)));
+      picture.scrollIntoView();
+      await settled;
+    }
     const elements = [...content.querySelectorAll('*')];
     return {
       tags: [...new Set(elements.map((element) => element.localName))],
