@@ -230,9 +230,10 @@ TEST(ImportArchivedLog, TheCopyOfALaunchFollowedLiveOnlyAddsItsTail) {
                     "FROM game_sessions s ORDER BY s.id"),
               c.sessions);
     // A linked copy's session reads to the copy's last complete line.
-    if (c.sessions.size() == 1)
+    if (c.sessions.size() == 1) {
       EXPECT_EQ(number(state.db_path, "SELECT last_offset FROM game_sessions"),
                 static_cast<std::int64_t>(c.copy.rfind('\n') + 1));
+    }
     EXPECT_EQ(number(state.db_path, "SELECT COUNT(*) FROM game_log_links"),
               c.sessions.size() == 1 ? 1 : 0);
     // Handled either way: never pending again, never imported twice.

@@ -24,8 +24,8 @@ struct Expected {
   std::string category, event_type, title, summary, details, raw;
   std::string severity = "Info";
   std::string occurred_at = "2025-07-11T19:35:21.950Z";
-  std::optional<double> amount, quantity;
-  std::optional<std::string> location, item, mission_id, objective_id;
+  std::optional<double> amount{}, quantity{};
+  std::optional<std::string> location{}, item{}, mission_id{}, objective_id{};
   bool session_end = false;
 };
 

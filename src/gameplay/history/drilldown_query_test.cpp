@@ -99,10 +99,11 @@ void expect_groups(const std::vector<DetailGroup>& got, const std::vector<Detail
     SCOPED_TRACE(want[i].key);
     EXPECT_EQ(got[i].key, want[i].key);
     EXPECT_EQ(got[i].label, want[i].label);
-    if (context_is_a_set && got[i].context && want[i].context)
+    if (context_is_a_set && got[i].context && want[i].context) {
       EXPECT_EQ(split_commas(*got[i].context), split_commas(*want[i].context));
-    else
+    } else {
       EXPECT_EQ(got[i].context, want[i].context);
+    }
     EXPECT_EQ(got[i].count, want[i].count);
     EXPECT_TRUE(testing::same_double(got[i].amount, want[i].amount));
     EXPECT_EQ(got[i].last_seen, want[i].last_seen);

@@ -181,21 +181,22 @@ Result<bool> fill_search_index(Connection& db, std::uint32_t batch) {
   lowest->bind(1, **below).bind(2, std::int64_t{batch} - 1);
   auto row = lowest->step();
   TRY(row);
-  const std::optional<std::int64_t> from = *row ? std::optional(lowest->int64(0)) : std::nullopt;
+  const bool more = *row;
+  const std::int64_t from = more ? lowest->int64(0) : INT64_MIN;
 
   auto fill = db.prepare(kIndexRows);
   TRY(fill);
-  fill->bind(1, from.value_or(INT64_MIN)).bind(2, **below);
+  fill->bind(1, from).bind(2, **below);
   TRY(fill->run());
 
-  auto move = from ? db.prepare("UPDATE game_events_search_state SET value = ?2 WHERE key = ?1")
+  auto move = more ? db.prepare("UPDATE game_events_search_state SET value = ?2 WHERE key = ?1")
                    : db.prepare("DELETE FROM game_events_search_state WHERE key = ?1");
   TRY(move);
   move->bind(1, kFillBelowKey);
-  if (from) move->bind(2, *from);
+  if (more) move->bind(2, from);
   TRY(move->run());
   TRY(db.exec("COMMIT"));
-  return from.has_value();
+  return more;
 }
 
 std::optional<std::string> search_index_query(std::string_view text) {

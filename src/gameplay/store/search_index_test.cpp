@@ -83,7 +83,9 @@ void expect_plain_scan_answers(HistoryFixture& h, bool index_in_use) {
         ASSERT_OK(snap);
         EXPECT_EQ(snap->total_matching_events, *want_count);
         EXPECT_EQ(testing::ids(snap->events), testing::ids(*want));
-        if (std::string_view(text) == "leftright") EXPECT_EQ(*want_count, 0u);
+        if (std::string_view(text) == "leftright") {
+          EXPECT_EQ(*want_count, 0u);
+        }
       }
     }
   }

@@ -40,7 +40,9 @@ TEST(Bridge, MessagesAreCheckedBeforeAnythingRuns) {
   for (const Case& c : cases) {
     auto call = check_bridge_message(c.message, token, c.uri);
     EXPECT_EQ(call.ok(), c.ok) << c.message.dump();
-    if (call) EXPECT_TRUE(call->args.is_object());
+    if (call) {
+      EXPECT_TRUE(call->args.is_object());
+    }
   }
 }
 

@@ -88,7 +88,9 @@ TEST(DataFolder, APrivateFolderIsOpenedWithoutFollowingLinks) {
   for (const auto& c : cases) {
     const Status done = make_private_folder(root / c.name);
     EXPECT_EQ(done.ok(), c.made) << c.name << (done.ok() ? "" : ": " + done.error());
-    if (c.made) EXPECT_EQ(mode(root / c.name), 0700u) << c.name;
+    if (c.made) {
+      EXPECT_EQ(mode(root / c.name), 0700u) << c.name;
+    }
   }
   EXPECT_EQ(mode(root / "target"), 0755u);
 }
