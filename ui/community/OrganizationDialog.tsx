@@ -6,7 +6,7 @@ import { useDialogFrame } from '../frame/DialogFrame';
 import { failureText } from '../frame/failures';
 import { OutsideLink } from '../frame/OutsideLink';
 import { safeOutsideUrl } from '../frame/services';
-import { SpecTile } from '../frame/SpecTile';
+import { FigureTile } from '../frame/FigureTile';
 import { MemberRoster, groupedCount } from './MemberRoster';
 import { loadOrganization, loadOrganizationMembers } from './organizationsClient';
 import type { OrganizationDetail, OrganizationMember } from './organizationParsers';
@@ -181,7 +181,7 @@ export function OrganizationDialog({ row, saved, onToggleSave, onClose }: Organi
                     [Drama, 'Role play', yesNoText(detail.rolePlay)],
                   ] as const
                 ).map(([icon, label, value]) => (
-                  <SpecTile key={label} icon={icon} label={label} value={value} />
+                  <FigureTile key={label} icon={icon} label={label} value={value} />
                 ))}
               </div>
               <div className="organization-prose">

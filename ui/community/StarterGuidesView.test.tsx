@@ -101,12 +101,12 @@ describe('the Starter Guides view', () => {
   it('scrolls "#" links inside the article, opens the others, and cleans a body once while typing', async () => {
     const bridge = installFakeBridge({ 'plugin:opener|open_url': () => null });
     const decoy = document.createElement('p');
-    decoy.id = 'part-2';
+    decoy.id = 'section-2';
     document.body.append(decoy);
     render(<StarterGuidesView />);
     await act(async () =>
       last().resolve([
-        guide(5, 'Keybinds', '<p><a href="#part-2">Jump</a> <a href="#missing">Nowhere</a> <a href="/hc/en-us/articles/6">Next</a></p><h2 id="part-2">Part 2</h2>'),
+        guide(5, 'Keybinds', '<p><a href="#section-2">Jump</a> <a href="#missing">Nowhere</a> <a href="/hc/en-us/articles/6">Next</a></p><h2 id="section-2">Section 2</h2>'),
       ]),
     );
     const summary = screen.getByRole('button', { name: /Keybinds/ });

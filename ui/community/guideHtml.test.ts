@@ -8,7 +8,7 @@ const embed = 'https://www.youtube-nocookie.com/embed/dQw4w9WgXcQ';
 describe('cleaning a guide body', () => {
   it.each<[string, string, string]>([
     ['a relative link becomes absolute on the help centre', '<a href="/hc/en-us/articles/7">next</a>', '<a href="https://support.robertsspaceindustries.com/hc/en-us/articles/7">next</a>'],
-    ['an in-page link stays', '<a href="#part-2">jump</a>', '<a href="#part-2">jump</a>'],
+    ['an in-page link stays', '<a href="#section-2">jump</a>', '<a href="#section-2">jump</a>'],
     ['an http link loses its address', '<a href="http://example.invalid/">plain</a>', '<a>plain</a>'],
     ['a mail link loses its address', '<a href="mailto:someone@example.invalid">mail</a>', '<a>mail</a>'],
     ['javascript: in any case, with blanks and entities', '<a href=" JaVa&#x09;script:alert(1)">x</a><a href="&#106;avascript:alert(1)">y</a>', '<a>x</a><a>y</a>'],
@@ -20,7 +20,7 @@ describe('cleaning a guide body', () => {
     ['video and audio get controls', '<video src="https://media.example.invalid/v.mp4"></video>', '<video src="https://media.example.invalid/v.mp4" controls=""></video>'],
     ['scripts, handlers, styles and classes go', '<p class="x" style="color:red" onclick="alert(1)" data-x="1" aria-label="y">kept</p><script>alert(1)</script><style>p{}</style>', '<p>kept</p>'],
     ['a table keeps its spans', '<table><tbody><tr><td colspan="2" rowspan="1">cell</td></tr></tbody></table>', '<table><tbody><tr><td colspan="2" rowspan="1">cell</td></tr></tbody></table>'],
-    ['an id that clobbers the document goes, another stays', '<p id="getElementById">a</p><p id="part-2">b</p>', '<p>a</p><p id="part-2">b</p>'],
+    ['an id that clobbers the document goes, another stays', '<p id="getElementById">a</p><p id="section-2">b</p>', '<p>a</p><p id="section-2">b</p>'],
   ])('%s', (_case, body, html) => {
     expect(prepareGuideHtml(body, base).html).toBe(html);
   });

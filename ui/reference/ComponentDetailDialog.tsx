@@ -3,7 +3,7 @@ import { Box, Cpu, ExternalLink, Gauge, RefreshCw, Ruler, Shield, Wrench } from 
 import { DialogFrame, detailDialogClasses } from '../frame/DialogFrame';
 import { failureText } from '../frame/failures';
 import { OutsideLink } from '../frame/OutsideLink';
-import { SpecTile } from '../frame/SpecTile';
+import { FigureTile } from '../frame/FigureTile';
 import { fetchComponentDetail, type ComponentDetail, type ShipComponent } from './componentsClient';
 import { ComponentVisual } from './ComponentVisual';
 import { PriceTable } from './shipDetailTabs';
@@ -90,12 +90,12 @@ export function ComponentDetailDialog({ component, onClose }: ComponentDetailDia
         <section className="ship-detail-section">
           <h3>Component information</h3>
           <div className="ship-spec-grid">
-            <SpecTile icon={Box} label="Size" value={`S${detail?.size || component.size}`} />
-            <SpecTile icon={Gauge} label="Grade" value={detail?.grade ?? loadingText} />
-            <SpecTile icon={Cpu} label="Class" value={detail?.itemClass ?? loadingText} />
-            <SpecTile icon={Ruler} label="Mass" value={detail ? `${formatShipNumber(detail.mass)} kg` : loadingText} />
-            <SpecTile icon={Shield} label="Health" value={detail ? `${formatShipNumber(detail.health)} HP` : loadingText} />
-            <SpecTile icon={Wrench} label="Repairable" value={repairableText(detail?.repairable)} />
+            <FigureTile icon={Box} label="Size" value={`S${detail?.size || component.size}`} />
+            <FigureTile icon={Gauge} label="Grade" value={detail?.grade ?? loadingText} />
+            <FigureTile icon={Cpu} label="Class" value={detail?.itemClass ?? loadingText} />
+            <FigureTile icon={Ruler} label="Mass" value={detail ? `${formatShipNumber(detail.mass)} kg` : loadingText} />
+            <FigureTile icon={Shield} label="Health" value={detail ? `${formatShipNumber(detail.health)} HP` : loadingText} />
+            <FigureTile icon={Wrench} label="Repairable" value={repairableText(detail?.repairable)} />
           </div>
         </section>
 
@@ -104,7 +104,7 @@ export function ComponentDetailDialog({ component, onClose }: ComponentDetailDia
             <h3>Performance</h3>
             <div className="ship-spec-grid">
               {detail.specifications.map((row, index) => (
-                <SpecTile key={`${index}:${row.label}`} icon={Gauge} label={row.label} value={row.value} />
+                <FigureTile key={`${index}:${row.label}`} icon={Gauge} label={row.label} value={row.value} />
               ))}
             </div>
           </section>

@@ -19,7 +19,7 @@ import {
 } from 'lucide-react';
 import type { ShopLocation } from '../frame/outsideData';
 import { occurrenceKeys } from '../frame/outsideData';
-import { SpecTile } from '../frame/SpecTile';
+import { FigureTile } from '../frame/FigureTile';
 import type { ShipDetail, ShipEquipment, ShipThruster, ShipTurret } from './shipDetailsClient';
 import { crewText, formatShipNumber, formatShipPrice, specValue } from './shipFilters';
 import type { Ship } from './shipsClient';
@@ -56,7 +56,7 @@ function Tiles({ tiles }: { tiles: readonly Tile[] }) {
   return (
     <div className="ship-spec-grid">
       {tiles.map(([icon, label, value]) => (
-        <SpecTile key={label} icon={icon} label={label} value={value} />
+        <FigureTile key={label} icon={icon} label={label} value={value} />
       ))}
     </div>
   );
