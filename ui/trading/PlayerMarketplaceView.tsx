@@ -5,6 +5,7 @@ import { occurrenceKeys } from '../frame/outsideData';
 import { usePersistedState, useResetOnChange } from '../frame/persistedState';
 import { openInBrowser } from '../frame/remote';
 import { serviceUrl } from '../frame/services';
+import { ChoiceSelect } from './ChoiceSelect';
 import { playerMarketCacheKey, readPlayerMarketCache, writePlayerMarketCache, type PlayerMarketResult } from './playerMarketCache';
 import { matchingListings, playerMarketSorts, transactionOptions, valueOptions, type PlayerMarketSort } from './playerListings';
 import {
@@ -101,29 +102,6 @@ function PlayerListingEntry({ listing, onOpen }: ListingProps) {
         </button>
       </div>
     </details>
-  );
-}
-
-interface SelectProps {
-  caption: string;
-  value: string;
-  onChange: (value: string) => void;
-  options: readonly (readonly [value: string, label: string])[];
-}
-
-function FilterSelect({ caption, value, onChange, options }: SelectProps) {
-  const id = useId();
-  return (
-    <div className="player-market-field">
-      <label htmlFor={id}>{caption}</label>
-      <select id={id} value={value} onChange={(event) => onChange(event.target.value)}>
-        {options.map(([optionValue, label]) => (
-          <option key={optionValue} value={optionValue}>
-            {label}
-          </option>
-        ))}
-      </select>
-    </div>
   );
 }
 
@@ -283,7 +261,8 @@ export function PlayerMarketplaceView() {
             onChange={(event) => setQuery(event.target.value)}
           />
         </div>
-        <FilterSelect
+        <ChoiceSelect
+          className="player-market-field"
           caption="Transaction"
           value={transaction}
           onChange={setTransaction}
@@ -292,20 +271,29 @@ export function PlayerMarketplaceView() {
             ...transactionOptions(listings, transaction).map((value) => [value, transactionLabel(value)] as const),
           ]}
         />
-        <FilterSelect caption="System" value={system} onChange={setSystem} options={all(valueOptions(listings, 'system', system))} />
-        <FilterSelect
+        <ChoiceSelect
+          className="player-market-field"
+          caption="System"
+          value={system}
+          onChange={setSystem}
+          options={all(valueOptions(listings, 'system', system))}
+        />
+        <ChoiceSelect
+          className="player-market-field"
           caption="Location"
           value={location}
           onChange={setLocation}
           options={all(valueOptions(listings, 'location', location))}
         />
-        <FilterSelect
+        <ChoiceSelect
+          className="player-market-field"
           caption="Currency"
           value={currency}
           onChange={setCurrency}
           options={all(valueOptions(listings, 'currency', currency))}
         />
-        <FilterSelect
+        <ChoiceSelect
+          className="player-market-field"
           caption="Sort"
           value={sort}
           onChange={setSort}

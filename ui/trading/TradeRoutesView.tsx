@@ -3,6 +3,7 @@ import { Anchor, ChevronDown, PackageOpen, RefreshCw, Route, SlidersHorizontal }
 import { occurrenceKeys } from '../frame/outsideData';
 import { hasPersistedState, usePersistedState, useResetOnChange } from '../frame/persistedState';
 import { formatCount } from './marketFormat';
+import { ChoiceSelect } from './ChoiceSelect';
 import { withChosen, type Choice } from './filterChoices';
 import { MarketNotices } from './MarketNotices';
 import { TradeRouteCard } from './TradeRouteCard';
@@ -70,30 +71,6 @@ function eligibleTerminals(terminals: readonly MarketTerminal[], system: string,
       (system === '' || terminal.systemId === Number(system)) &&
       (!autoloadOnly || terminal.supportsAutoload) &&
       terminalAllowsCargoAccess(terminal, mode),
-  );
-}
-
-interface FieldProps {
-  caption: string;
-  value: string;
-  options: readonly Choice[];
-  onChange: (value: string) => void;
-  disabled?: boolean;
-}
-
-function SelectField({ caption, value, options, onChange, disabled }: FieldProps) {
-  const id = useId();
-  return (
-    <div className="trade-field">
-      <label htmlFor={id}>{caption}</label>
-      <select id={id} value={value} disabled={disabled} onChange={(event) => onChange(event.target.value)}>
-        {options.map(([optionValue, label]) => (
-          <option key={optionValue} value={optionValue}>
-            {label}
-          </option>
-        ))}
-      </select>
-    </div>
   );
 }
 
@@ -210,7 +187,8 @@ export function TradeRoutesView({
           </span>
         </div>
         <div className="trade-filter-grid">
-          <SelectField
+          <ChoiceSelect
+            className="trade-field"
             caption="Ship"
             value={ship ? shipId : ''}
             disabled={shipsLoading && choices.length === 0}
@@ -232,7 +210,8 @@ export function TradeRoutesView({
               onChange={(event) => setFunds(event.target.value)}
             />
           </div>
-          <SelectField
+          <ChoiceSelect
+            className="trade-field"
             caption="Origin system"
             value={originSystem}
             options={systemChoices(originSystem)}
@@ -241,13 +220,15 @@ export function TradeRoutesView({
               setOriginTerminal('');
             }}
           />
-          <SelectField
+          <ChoiceSelect
+            className="trade-field"
             caption="Starting point"
             value={originTerminal}
             options={terminalChoices(originSystem, originTerminal, 'Any origin')}
             onChange={setOriginTerminal}
           />
-          <SelectField
+          <ChoiceSelect
+            className="trade-field"
             caption="Destination system"
             value={destinationSystem}
             options={systemChoices(destinationSystem)}
@@ -256,7 +237,8 @@ export function TradeRoutesView({
               setDestinationTerminal('');
             }}
           />
-          <SelectField
+          <ChoiceSelect
+            className="trade-field"
             caption="Ending point"
             value={destinationTerminal}
             options={terminalChoices(destinationSystem, destinationTerminal, 'Any destination')}
