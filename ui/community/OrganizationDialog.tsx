@@ -6,6 +6,7 @@ import { useDialogFrame } from '../frame/DialogFrame';
 import { failureText } from '../frame/failures';
 import { OutsideLink } from '../frame/OutsideLink';
 import { safeOutsideUrl } from '../frame/services';
+import { DetailTabs } from '../frame/DetailTabs';
 import { FigureTile } from '../frame/FigureTile';
 import { MemberRoster, groupedCount } from './MemberRoster';
 import { loadOrganization, loadOrganizationMembers } from './organizationsClient';
@@ -143,19 +144,7 @@ export function OrganizationDialog({ row, saved, onToggleSave, onClose }: Organi
         </section>
 
         <div className="ship-dialog__content">
-          <nav className="ship-detail-tabs" aria-label="Organization details">
-            {tabs.map(([id, label]) => (
-              <button
-                key={id}
-                type="button"
-                className={id === tab ? 'active' : undefined}
-                aria-current={id === tab ? 'page' : undefined}
-                onClick={() => choose(id)}
-              >
-                {label}
-              </button>
-            ))}
-          </nav>
+          <DetailTabs label="Organization details" tabs={tabs} current={tab} onChoose={choose} />
           {detailError && (
             <div className="notice notice--error" role="alert">
               <Building2 size={20} aria-hidden />

@@ -2,6 +2,7 @@
 // the wiki's detailed specifications once they arrive.
 import { useEffect, useState, type MouseEvent } from 'react';
 import { ExternalLink, RefreshCw } from 'lucide-react';
+import { DetailTabs } from '../frame/DetailTabs';
 import { DialogFrame } from '../frame/DialogFrame';
 import { failureText } from '../frame/failures';
 import { OutsideLink } from '../frame/OutsideLink';
@@ -115,19 +116,7 @@ export function ShipDetailDialog({ ship, onClose }: ShipDetailDialogProps) {
         </div>
       </section>
 
-      <nav className="ship-detail-tabs" aria-label="Ship detail sections">
-        {shipTabs.map(([id, label]) => (
-          <button
-            key={id}
-            type="button"
-            className={id === tab ? 'active' : undefined}
-            aria-current={id === tab ? 'page' : undefined}
-            onClick={() => update({ tab: id })}
-          >
-            {label}
-          </button>
-        ))}
-      </nav>
+      <DetailTabs label="Ship detail sections" tabs={shipTabs} current={tab} onChoose={(id) => update({ tab: id })} />
 
       <div className="ship-dialog__content">
         {tab === 'overview' && <OverviewTab ship={ship} detail={detail} />}
