@@ -3,7 +3,7 @@
 import { useEffect, useMemo, useRef, useState, type FormEvent } from 'react';
 import { Bookmark, Building2, ChevronDown, ChevronRight, Globe, RefreshCw, Search, Star } from 'lucide-react';
 import { failureText } from '../frame/failures';
-import { FilterSelect, ResetFiltersButton, type FilterOption } from '../frame/FilterControls';
+import { FilterSelect, ResetFiltersButton, SearchField, type FilterOption } from '../frame/FilterControls';
 import { usePersistedState } from '../frame/persistedState';
 import { groupedCount } from './MemberRoster';
 import { OrganizationDialog } from './OrganizationDialog';
@@ -188,16 +188,12 @@ export function OrganizationsView() {
       </div>
 
       <form className="organization-filters" onSubmit={onSubmit}>
-        <label className="ship-search organization-search">
-          <Search size={17} aria-hidden />
-          <input
-            type="search"
-            value={search}
-            placeholder="Organization name or Spectrum ID"
-            aria-label="Organization name or Spectrum ID"
-            onChange={(event) => setSearch(event.target.value)}
-          />
-        </label>
+        <SearchField
+          className="ship-search organization-search"
+          placeholder="Organization name or Spectrum ID"
+          value={search}
+          onChange={setSearch}
+        />
         <FilterSelect caption="Archetype" value={archetype} options={archetypeOptions} onChange={setArchetype} />
         <FilterSelect caption="Commitment" value={commitment} options={commitmentOptions} onChange={setCommitment} />
         <FilterSelect caption="Recruiting" value={recruiting} options={recruitingOptions} onChange={setRecruiting} />
