@@ -1,18 +1,42 @@
 // The routes a search found, kept as parallel columns rather than records (a
-// wide search finds hundreds of thousands), and their best-first order.
+// wide search finds hundreds of thousands), and their best-first order: every
+// one of them, or only the best few while counting the rest.
 
-// The buy and sell sides, the SCU and the two sort keys of each found route.
-export class RouteCandidates {
-  count = 0;
+// Where a search puts each route it finds: the buy and sell sides, the SCU and
+// the two sort keys.
+export interface RouteSink {
+  add(buy: number, sell: number, cargoScu: number, primary: number, secondary: number): void;
+}
+
+// Found routes in best-first places.
+export interface RankedCandidates {
+  // every route found, kept or not
+  readonly count: number;
+  readonly buy: Int32Array;
+  readonly sell: Int32Array;
+  readonly cargoScu: Float64Array;
+  // places in the columns of the best `n` kept, best first
+  best(n: number): Uint32Array;
+}
+
+// Descending on both keys, then in the order found (`seen`): the order a stable
+// sort on the two keys gives. A key that compares neither way is a tie.
+function precedes(primaryA: number, secondaryA: number, seenA: number, primaryB: number, secondaryB: number, seenB: number): boolean {
+  if (primaryA > primaryB) return true;
+  if (primaryA < primaryB) return false;
+  if (secondaryA > secondaryB) return true;
+  if (secondaryA < secondaryB) return false;
+  return seenA < seenB;
+}
+
+class Columns {
   buy: Int32Array;
   sell: Int32Array;
   cargoScu: Float64Array;
   primary: Float64Array;
   secondary: Float64Array;
 
-  // `expected`: the pairs to check, an upper bound of the routes
-  constructor(expected: number) {
-    const size = Math.max(16, Math.min(expected, 1 << 22));
+  constructor(size: number) {
     this.buy = new Int32Array(size);
     this.sell = new Int32Array(size);
     this.cargoScu = new Float64Array(size);
@@ -20,9 +44,7 @@ export class RouteCandidates {
     this.secondary = new Float64Array(size);
   }
 
-  add(buy: number, sell: number, cargoScu: number, primary: number, secondary: number): void {
-    if (this.count === this.buy.length) this.grow();
-    const i = this.count++;
+  put(i: number, buy: number, sell: number, cargoScu: number, primary: number, secondary: number): void {
     this.buy[i] = buy;
     this.sell[i] = sell;
     this.cargoScu[i] = cargoScu;
@@ -30,8 +52,7 @@ export class RouteCandidates {
     this.secondary[i] = secondary;
   }
 
-  private grow(): void {
-    const size = this.buy.length * 2;
+  grow(size: number): void {
     const grown = <T extends Int32Array | Float64Array>(column: T, make: new (n: number) => T): T => {
       const next = new make(size);
       next.set(column);
@@ -43,62 +64,101 @@ export class RouteCandidates {
     this.primary = grown(this.primary, Float64Array);
     this.secondary = grown(this.secondary, Float64Array);
   }
+}
 
-  // Descending on both keys, then in the order found: the order a stable sort
-  // on the two keys gives.
-  readonly before = (a: number, b: number): number => {
-    const { primary, secondary } = this;
-    if (primary[a] > primary[b]) return -1;
-    if (primary[a] < primary[b]) return 1;
-    if (secondary[a] > secondary[b]) return -1;
-    if (secondary[a] < secondary[b]) return 1;
-    return a - b;
-  };
+// Every route found; the place in the columns is the order found.
+export class AllRoutes extends Columns implements RouteSink, RankedCandidates {
+  count = 0;
 
-  // The places of the best `n`, best first: a bounded heap for a short page,
-  // a full sort when most are asked for.
+  // `expected`: the pairs to check, an upper bound of the routes
+  constructor(expected: number) {
+    super(Math.max(16, Math.min(expected, 1 << 22)));
+  }
+
+  add(buy: number, sell: number, cargoScu: number, primary: number, secondary: number): void {
+    if (this.count === this.buy.length) this.grow(this.count * 2);
+    this.put(this.count++, buy, sell, cargoScu, primary, secondary);
+  }
+
   best(n: number): Uint32Array {
-    const count = this.count;
-    if (n >= count || n > 4096) {
-      const order = new Uint32Array(count);
-      for (let i = 0; i < count; i++) order[i] = i;
-      return order.sort(this.before).subarray(0, Math.min(n, count));
+    const order = new Uint32Array(this.count);
+    for (let i = 0; i < this.count; i++) order[i] = i;
+    const { primary, secondary } = this;
+    order.sort((a, b) => (a === b ? 0 : precedes(primary[a], secondary[a], a, primary[b], secondary[b], b) ? -1 : 1));
+    return order.subarray(0, Math.min(n, this.count));
+  }
+}
+
+// The best `capacity` routes of all those added, and how many were added: a
+// page costs no memory for the routes it does not show.
+export class BestRoutes extends Columns implements RouteSink, RankedCandidates {
+  count = 0;
+  private size = 0;
+  // order found of each kept route
+  private readonly seen: Float64Array;
+  // places in the columns as a heap whose top is the worst route kept
+  private readonly heap: Uint32Array;
+
+  constructor(readonly capacity: number) {
+    super(capacity);
+    this.seen = new Float64Array(capacity);
+    this.heap = new Uint32Array(capacity);
+  }
+
+  add(buy: number, sell: number, cargoScu: number, primary: number, secondary: number): void {
+    const seen = this.count++;
+    if (this.size < this.capacity) {
+      const place = this.size++;
+      this.put(place, buy, sell, cargoScu, primary, secondary);
+      this.seen[place] = seen;
+      this.heap[place] = place;
+      this.siftUp(place);
+      return;
     }
-    // A max-heap under `before`: its top is the worst of the best so far.
-    const heap = new Uint32Array(n);
-    const worse = (a: number, b: number) => this.before(a, b) > 0;
-    let size = 0;
-    const siftDown = (from: number) => {
-      let at = from;
-      for (;;) {
-        const left = 2 * at + 1;
-        if (left >= size) return;
-        const right = left + 1;
-        const child = right < size && worse(heap[right], heap[left]) ? right : left;
-        if (!worse(heap[child], heap[at])) return;
-        const top = heap[at];
-        heap[at] = heap[child];
-        heap[child] = top;
-        at = child;
-      }
-    };
-    for (let i = 0; i < count; i++) {
-      if (size < n) {
-        let at = size++;
-        heap[at] = i;
-        while (at > 0) {
-          const parent = (at - 1) >> 1;
-          if (!worse(heap[at], heap[parent])) break;
-          const below = heap[at];
-          heap[at] = heap[parent];
-          heap[parent] = below;
-          at = parent;
-        }
-      } else if (n > 0 && worse(heap[0], i)) {
-        heap[0] = i;
-        siftDown(0);
-      }
+    if (this.capacity === 0) return;
+    const worst = this.heap[0];
+    if (!precedes(primary, secondary, seen, this.primary[worst], this.secondary[worst], this.seen[worst])) return;
+    this.put(worst, buy, sell, cargoScu, primary, secondary);
+    this.seen[worst] = seen;
+    this.siftDown(0);
+  }
+
+  best(n: number): Uint32Array {
+    const order = this.heap.slice(0, this.size);
+    order.sort((a, b) => (a === b ? 0 : this.before(a, b) ? -1 : 1));
+    return order.subarray(0, Math.min(n, this.size));
+  }
+
+  private before(a: number, b: number): boolean {
+    return precedes(this.primary[a], this.secondary[a], this.seen[a], this.primary[b], this.secondary[b], this.seen[b]);
+  }
+
+  private siftUp(from: number): void {
+    const heap = this.heap;
+    let at = from;
+    while (at > 0) {
+      const parent = (at - 1) >> 1;
+      if (!this.before(heap[parent], heap[at])) return;
+      const place = heap[at];
+      heap[at] = heap[parent];
+      heap[parent] = place;
+      at = parent;
     }
-    return heap.subarray(0, size).sort(this.before);
+  }
+
+  private siftDown(from: number): void {
+    const heap = this.heap;
+    let at = from;
+    for (;;) {
+      const left = 2 * at + 1;
+      if (left >= this.size) return;
+      const right = left + 1;
+      const worse = right < this.size && this.before(heap[left], heap[right]) ? right : left;
+      if (!this.before(heap[at], heap[worse])) return;
+      const place = heap[at];
+      heap[at] = heap[worse];
+      heap[worse] = place;
+      at = worse;
+    }
   }
 }

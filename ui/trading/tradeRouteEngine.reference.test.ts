@@ -220,7 +220,9 @@ describe('findTradeRoutes against the brute-force reference', () => {
     for (let seed = 1; seed <= 3000; seed++) {
       const { snapshot, criteria, sort } = seededMarket(seed);
       const expected = referenceRoutes(snapshot, criteria, sort);
-      const ranked = rankTradeRoutes(snapshot, criteria, sort);
+      // the first pass keeps `kept` routes; a longer page searches again
+      const kept = [0, 1, 3, 40][seed % 4];
+      const ranked = rankTradeRoutes(snapshot, criteria, sort, kept);
       expect(ranked.count, `seed ${seed}`).toBe(expected.length);
       const random = seededRandom(seed);
       const short = Math.floor(random() * (expected.length + 1));

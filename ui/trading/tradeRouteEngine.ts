@@ -1,7 +1,7 @@
 // One-leg trade routes over the market snapshot: which terminals a ship can
 // use, what a load costs and takes to handle, and how far the leg is when the
 // real distance is not known yet. Pure: no request, no storage, no clock.
-import { RouteCandidates } from './routeCandidates';
+import { AllRoutes, BestRoutes, type RankedCandidates, type RouteSink } from './routeCandidates';
 import type { CommodityPrice, MarketTerminal, TradeMarketSnapshot } from './tradeMarketClient';
 
 export type CargoAccessMode = 'standard' | 'external-dock';
@@ -350,11 +350,20 @@ class SharedBoxTable {
   }
 }
 
-// Every profitable route of whole shared boxes, ranked by `sort` (any other
-// key ranks by profit); ties keep buy-row, then sell-row order.
-export function rankTradeRoutes(snapshot: TradeMarketSnapshot, criteria: TradeRouteCriteria, sort: string): RankedTradeRoutes {
+// One search over the market: the pairing, run as often as a page needs, and
+// the record of a found route.
+interface RouteSearch {
+  // buy and sell rows to pair, an upper bound of the routes
+  pairs: number;
+  run(sink: RouteSink): void;
+  routeAt(found: RankedCandidates, place: number): TradeRoute;
+}
+
+// Every profitable route of whole shared boxes, found in buy-row, then
+// sell-row order, with the keys of `sort` (any other key sorts by profit).
+function prepareSearch(snapshot: TradeMarketSnapshot, criteria: TradeRouteCriteria, sort: string): RouteSearch | null {
   const { cargoCapacity, funds, autoloadOnly, cargoAccessMode } = criteria;
-  if (!(cargoCapacity > 0)) return noRoutes;
+  if (!(cargoCapacity > 0)) return null;
   const terminals = new Map<number, MarketTerminal>();
   for (const terminal of snapshot.terminals) terminals.set(terminal.id, terminal);
 
@@ -425,34 +434,35 @@ export function rankTradeRoutes(snapshot: TradeMarketSnapshot, criteria: TradeRo
 
   const shared = new SharedBoxTable(sizeLists);
   const keys = sortKeysOf(sort);
-  const found = new RouteCandidates(pairs);
   const figures = noSettlement();
-  for (let b = 0; b < buys.length; b++) {
-    const buy = buys[b];
-    const range = sellRange.get(buy.row.commodityId);
-    if (!range) continue;
-    const { buyPrice, supply } = buy.row;
-    const origin = buy.terminal.id;
-    const originSizes = buy.sizesId;
-    const affordable = affordableUnits(funds, buyPrice, autoloadOnly);
-    for (let s = range.first; s < range.end; s++) {
-      // one id is one terminal: the index above keeps one record per id
-      if (sellTerminal[s] === origin) continue;
-      const price = sellPrice[s];
-      if (!(price > buyPrice)) continue;
-      const boxes = shared.get(originSizes, sellSizes[s]);
-      if (boxes === null) continue;
-      const units = Math.floor(Math.min(cargoCapacity, supply, sellDemand[s], affordable));
-      const cargoScu = Math.floor(units / boxes.smallest) * boxes.smallest;
-      if (!(cargoScu > 0)) continue;
-      if (settle(buyPrice, price, cargoScu, autoloadOnly, figures).profit <= 0) continue;
-      found.add(b, sellPlace[s], cargoScu, keys.primary(figures, cargoScu), keys.secondary(figures));
+  const run = (sink: RouteSink) => {
+    for (let b = 0; b < buys.length; b++) {
+      const buy = buys[b];
+      const range = sellRange.get(buy.row.commodityId);
+      if (!range) continue;
+      const { buyPrice, supply } = buy.row;
+      const origin = buy.terminal.id;
+      const originSizes = buy.sizesId;
+      const affordable = affordableUnits(funds, buyPrice, autoloadOnly);
+      for (let s = range.first; s < range.end; s++) {
+        // one id is one terminal: the index above keeps one record per id
+        if (sellTerminal[s] === origin) continue;
+        const price = sellPrice[s];
+        if (!(price > buyPrice)) continue;
+        const boxes = shared.get(originSizes, sellSizes[s]);
+        if (boxes === null) continue;
+        const units = Math.floor(Math.min(cargoCapacity, supply, sellDemand[s], affordable));
+        const cargoScu = Math.floor(units / boxes.smallest) * boxes.smallest;
+        if (!(cargoScu > 0)) continue;
+        if (settle(buyPrice, price, cargoScu, autoloadOnly, figures).profit <= 0) continue;
+        sink.add(b, sellPlace[s], cargoScu, keys.primary(figures, cargoScu), keys.secondary(figures));
+      }
     }
-  }
+  };
 
   const buyTime = reportTimes(buys);
   const sellTime = reportTimes(sells);
-  const routeAt = (place: number): TradeRoute => {
+  const routeAt = (found: RankedCandidates, place: number): TradeRoute => {
     const buy = buys[found.buy[place]];
     const sell = sells[found.sell[place]];
     const cargoScu = found.cargoScu[place];
@@ -491,25 +501,54 @@ export function rankTradeRoutes(snapshot: TradeMarketSnapshot, criteria: TradeRo
     };
   };
 
-  // The longest prefix built so far: "Show more routes" extends it.
+  return { pairs, run, routeAt };
+}
+
+// Sent back as the first page of a ranking: the Trade Routes view shows 40.
+const firstPageSize = 40;
+
+// The routes of one search, ranked. The count and the best `head` come from one
+// pass; a longer page runs the pairing again rather than keep every route.
+export function rankTradeRoutes(
+  snapshot: TradeMarketSnapshot,
+  criteria: TradeRouteCriteria,
+  sort: string,
+  head = firstPageSize,
+): RankedTradeRoutes {
+  const search = prepareSearch(snapshot, criteria, sort);
+  if (!search) return noRoutes;
+  const top = new BestRoutes(head);
+  search.run(top);
+  const count = top.count;
+  const collect = (wanted: number): RankedCandidates => {
+    if (wanted <= top.capacity) return top;
+    const found = wanted < count && wanted <= 4096 ? new BestRoutes(wanted) : new AllRoutes(search.pairs);
+    search.run(found);
+    return found;
+  };
+  // The longest head built so far: "Show more routes" extends it.
   let shown: TradeRoute[] = [];
   return {
-    count: found.count,
+    count,
     first(n) {
-      const wanted = Math.min(Math.max(0, Math.floor(n)), found.count);
+      const wanted = Math.min(Math.max(0, Math.floor(n)), count);
       if (wanted > shown.length) {
+        const found = collect(wanted);
         // the order is total, so the routes already built keep their places
         const built = shown;
-        shown = Array.from(found.best(wanted), (place, i) => built[i] ?? routeAt(place));
+        shown = Array.from(found.best(wanted), (place, i) => built[i] ?? search.routeAt(found, place));
       }
       return shown.slice(0, wanted);
     },
   };
 }
 
-// Every route of the search, sorted; see `rankTradeRoutes` for the view's
-// cheaper way to a page of them.
+// Every route of the search, sorted; `rankTradeRoutes` is the cheaper way to a
+// page of them.
 export function findTradeRoutes(snapshot: TradeMarketSnapshot, criteria: TradeRouteCriteria, sort: string): TradeRoute[] {
-  const ranked = rankTradeRoutes(snapshot, criteria, sort);
-  return ranked.first(ranked.count);
+  const search = prepareSearch(snapshot, criteria, sort);
+  if (!search) return [];
+  const all = new AllRoutes(search.pairs);
+  search.run(all);
+  return Array.from(all.best(all.count), (place) => search.routeAt(all, place));
 }
