@@ -1,13 +1,14 @@
 // The trade market at the size of the real price list (20,000 reports): the
 // build, the stored snapshot's parse, the Market view's rows per sort key, the
 // stored size, and the trade routes of a realistic market per criteria shape
-// (20 runs each, with the pairs checked and the routes found). Run by hand: `npm run bench` in ui/; prints one JSON object
+// (20 runs each, with the pairs checked and the routes found): the view's page
+// of them and the whole list. Run by hand: `npm run bench` in ui/; prints one JSON object
 // of its own figures (ms, median and 95th percentile) at the end.
 import { bench, describe } from 'vitest';
 import { marketSample } from '../trading/marketSample';
 import { marketRows, marketSortKeys, startingDirection, type MarketFilters } from '../trading/marketRows';
 import { buildTradeMarket, parseStoredTradeMarket, type TradeMarketSnapshot } from '../trading/tradeMarketClient';
-import { findTradeRoutes, terminalMatchesFilter, type TradeRouteCriteria } from '../trading/tradeRouteEngine';
+import { findTradeRoutes, rankTradeRoutes, terminalMatchesFilter, type TradeRouteCriteria } from '../trading/tradeRouteEngine';
 import { benchFigures } from './figures';
 
 const priceCount = 20_000;
@@ -93,8 +94,20 @@ describe(`trade market of ${priceCount.toLocaleString('en')} price reports`, () 
   bench('rows: query and system', timed('rows:filtered', () => marketRows(snapshot, { ...filters, query: 'commodity 1', system: '1' })));
 });
 
-describe(`trade routes over ${routeMarket.prices.length.toLocaleString('en')} price reports`, () => {
+const routeRuns = { time: 0, iterations: 20, warmupIterations: 2 };
+
+// What the Trade Routes view computes: the ranking, its count and the first 40 cards.
+describe(`the view's page of trade routes over ${routeMarket.prices.length.toLocaleString('en')} price reports`, () => {
   for (const [name, criteria, sort] of routeShapes) {
-    bench(name, timed(name, () => findTradeRoutes(routeMarket, criteria, sort)), { time: 0, iterations: 20, warmupIterations: 2 });
+    const page = `page of ${name}`;
+    bench(page, timed(page, () => rankTradeRoutes(routeMarket, criteria, sort).first(40)), routeRuns);
+  }
+});
+
+// Every route as a record: a wide search is bound by building hundreds of
+// thousands of objects.
+describe(`every trade route over ${routeMarket.prices.length.toLocaleString('en')} price reports`, () => {
+  for (const [name, criteria, sort] of routeShapes) {
+    bench(name, timed(name, () => findTradeRoutes(routeMarket, criteria, sort)), routeRuns);
   }
 });

@@ -9,7 +9,7 @@ import { MarketNotices } from './MarketNotices';
 import { TradeRouteCard } from './TradeRouteCard';
 import type { MarketTerminal, TradeMarketSnapshot } from './tradeMarketClient';
 import {
-  findTradeRoutes,
+  rankTradeRoutes,
   getCargoAccessProfile,
   terminalAllowsCargoAccess,
   tradeRouteSortKeys,
@@ -133,8 +133,9 @@ export function TradeRoutesView({
   );
 
   const capacity = ship?.cargoCapacity ?? 0;
-  const routes = useMemo(() => {
-    if (!snapshot || capacity <= 0) return [];
+  // Ranked once per search; route records are built only for the shown cards.
+  const ranked = useMemo(() => {
+    if (!snapshot || capacity <= 0) return null;
     const criteria = {
       cargoCapacity: capacity,
       funds: readCriterion(funds),
@@ -145,7 +146,7 @@ export function TradeRoutesView({
       autoloadOnly,
       cargoAccessMode: profile.mode,
     };
-    return findTradeRoutes(snapshot, criteria, sort);
+    return rankTradeRoutes(snapshot, criteria, sort);
   }, [snapshot, capacity, funds, originSystem, destinationSystem, originTerminal, destinationTerminal, autoloadOnly, profile.mode, sort]);
 
   const systemOptions = useMemo(
@@ -165,7 +166,8 @@ export function TradeRoutesView({
     );
   };
 
-  const visible = routes.slice(0, visibleCount);
+  const routeCount = ranked?.count ?? 0;
+  const visible = useMemo(() => ranked?.first(visibleCount) ?? [], [ranked, visibleCount]);
   const keys = occurrenceKeys(visible.map((route) => route.id));
 
   return (
@@ -285,14 +287,14 @@ export function TradeRoutesView({
           <div className="trade-summary">
             <Route size={20} aria-hidden />
             <div>
-              <strong className="trade-summary__count">{`${formatCount(routes.length)} viable routes`}</strong>
+              <strong className="trade-summary__count">{`${formatCount(routeCount)} viable routes`}</strong>
               <span>Verified shared box sizes · ranked using current UEX market reports</span>
             </div>
             <button type="button" className="refresh-button" disabled={marketLoading} onClick={onRefresh}>
               <RefreshCw size={16} className={marketLoading ? 'spin' : undefined} aria-hidden /> Refresh markets
             </button>
           </div>
-          {routes.length > 0 ? (
+          {routeCount > 0 ? (
             <div className="trade-route-list">
               <div className="trade-route-list__header" aria-hidden>
                 <span>Commodity and route</span>
@@ -317,7 +319,7 @@ export function TradeRoutesView({
               </p>
             </div>
           )}
-          {routes.length > visible.length && (
+          {routeCount > visible.length && (
             <div className="load-more">
               <button type="button" onClick={() => setVisibleCount(visibleCount + pageSize)}>
                 <ChevronDown size={16} aria-hidden />

@@ -4,7 +4,7 @@
 import { describe, expect, it } from 'vitest';
 import { marketSample, seededRandom } from './marketSample';
 import { buildTradeMarket, type CommodityPrice, type MarketTerminal, type TradeMarketSnapshot } from './tradeMarketClient';
-import { findTradeRoutes, type TradeRoute, type TradeRouteCriteria } from './tradeRouteEngine';
+import { findTradeRoutes, rankTradeRoutes, type TradeRoute, type TradeRouteCriteria } from './tradeRouteEngine';
 
 const boxSeconds: Record<number, number> = { 1: 4, 2: 6, 4: 10, 8: 16, 16: 32, 24: 45, 32: 60 };
 
@@ -213,5 +213,27 @@ describe('findTradeRoutes against the brute-force reference', () => {
     // the markets do reach the interesting cases
     expect(withRoutes).toBeGreaterThan(500);
     expect(withTies).toBeGreaterThan(50);
+  });
+
+  it('pages the same list: a head of any length, and a longer head keeps the routes already built', () => {
+    let paged = 0;
+    for (let seed = 1; seed <= 3000; seed++) {
+      const { snapshot, criteria, sort } = seededMarket(seed);
+      const expected = referenceRoutes(snapshot, criteria, sort);
+      // the first pass keeps `kept` routes; a longer page searches again
+      const kept = [0, 1, 3, 40][seed % 4];
+      const ranked = rankTradeRoutes(snapshot, criteria, sort, kept);
+      expect(ranked.count, `seed ${seed}`).toBe(expected.length);
+      const random = seededRandom(seed);
+      const short = Math.floor(random() * (expected.length + 1));
+      const longer = short + 1 + Math.floor(random() * 3);
+      const head = ranked.first(short);
+      expect(head, `seed ${seed}`).toStrictEqual(expected.slice(0, short));
+      const extended = ranked.first(longer);
+      expect(extended, `seed ${seed}`).toStrictEqual(expected.slice(0, longer));
+      head.forEach((route, i) => expect(extended[i], `seed ${seed}`).toBe(route));
+      if (short > 0 && short < expected.length) paged += 1;
+    }
+    expect(paged).toBeGreaterThan(300);
   });
 });
