@@ -20,7 +20,8 @@ namespace keldra {
 // in, for fill_search_index.
 Status ensure_search_index(Connection& db);
 
-// Events a pass of the tracker adds to the index: about a second of work.
+// Events a pass of the tracker adds to the index: well under a second of
+// work for real events, one segment of the index.
 inline constexpr std::uint32_t kSearchIndexBatch = 20000;
 
 // Adds up to `batch` events to the index in one transaction: those stored
