@@ -39,6 +39,15 @@ std::int64_t sum(const fs::path& db_path, const char* sql) {
   return row && *row ? stmt->int64(0) : -1;
 }
 
+// Processor seconds of this process so far, user and system: on a machine
+// shared with other work they vary less than the clock.
+double cpu_seconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+         (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
 std::uintmax_t file_size_or_zero(const fs::path& p) {
   std::error_code ec;
   const auto n = fs::file_size(p, ec);
@@ -53,7 +62,8 @@ keldra::Status drop_search_index(keldra::Connection& db) {
 
 // Seconds to copy every session and event of `source` into a fresh database
 // in `folder`, or a negative number on failure; the copy's size in `bytes`.
-double bare_copy(const fs::path& source, const fs::path& folder, std::uintmax_t& bytes) {
+double bare_copy(const fs::path& source, const fs::path& folder, std::uintmax_t& bytes,
+                 double& cpu) {
   const fs::path copy = folder / "copy.sqlite3";
   double seconds = -1;
   {
@@ -63,12 +73,14 @@ double bare_copy(const fs::path& source, const fs::path& folder, std::uintmax_t&
     auto attach = db->prepare("ATTACH DATABASE ?1 AS source");
     if (!attach || !attach->bind(1, source.string()).run()) return -1;
     const auto start = std::chrono::steady_clock::now();
+    const double cpu_start = cpu_seconds();
     if (!db->exec("PRAGMA cache_size=-65536; BEGIN;"
                   "INSERT INTO main.game_sessions SELECT * FROM source.game_sessions;"
                   "INSERT INTO main.game_events SELECT * FROM source.game_events;"
                   "COMMIT;"))
       return -1;
     seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    cpu = cpu_seconds() - cpu_start;
     (void)db->exec("DETACH DATABASE source");
   }
   bytes = file_size_or_zero(copy) + file_size_or_zero(copy.string() + "-wal");
@@ -144,6 +156,7 @@ int main(int argc, char** argv) {
   const std::int64_t lines_before = sum(db_path, kLines);
 
   const auto start = std::chrono::steady_clock::now();
+  const double cpu_start = cpu_seconds();
   std::string error;
   if (archive) {
     auto imported = keldra::import_archived_log(state, log_path);
@@ -155,6 +168,7 @@ int main(int argc, char** argv) {
   }
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double cpu = cpu_seconds() - cpu_start;
   if (!error.empty()) {
     std::fprintf(stderr, "%s: %s\n", log_path.c_str(), error.c_str());
     return 1;
@@ -166,11 +180,12 @@ int main(int argc, char** argv) {
   const auto db_bytes = file_size_or_zero(db_path) + file_size_or_zero(db_path.string() + "-wal");
 
   const auto index_start = std::chrono::steady_clock::now();
+  const double index_cpu_start = cpu_seconds();
   if (search_index) {
     auto db = keldra::open_connection(db_path);
     if (!db) return 1;
     for (;;) {
-      auto more = keldra::fill_search_index(*db, 5000);
+      auto more = keldra::fill_search_index(*db, keldra::kSearchIndexBatch);
       if (!more) {
         std::fprintf(stderr, "search index: %s\n", more.error().c_str());
         return 1;
@@ -180,6 +195,7 @@ int main(int argc, char** argv) {
   }
   const double index_seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - index_start).count();
+  const double index_cpu = cpu_seconds() - index_cpu_start;
   const auto indexed_db_bytes =
       file_size_or_zero(db_path) + file_size_or_zero(db_path.string() + "-wal");
   rusage usage{};
@@ -189,7 +205,8 @@ int main(int argc, char** argv) {
   std::string copy_templ = (fs::temp_directory_path() / "keldra-copy-XXXXXX").string();
   if (!mkdtemp(copy_templ.data())) return 1;
   std::uintmax_t copy_bytes = 0;
-  const double copy = bare_copy(db_path, copy_templ, copy_bytes);
+  double copy_cpu = 0;
+  const double copy = bare_copy(db_path, copy_templ, copy_bytes, copy_cpu);
   std::error_code copy_ec;
   fs::remove_all(copy_templ, copy_ec);
   if (copy < 0) {
@@ -214,6 +231,11 @@ int main(int argc, char** argv) {
       {"copyBytes", copy_bytes},
       {"secondsPerCopySeconds", copy > 0 ? seconds / copy : 0.0},
       {"withSearchIndexPerCopySeconds", copy > 0 ? (seconds + index_seconds) / copy : 0.0},
+      {"cpuSeconds", cpu},
+      {"searchIndexCpuSeconds", index_cpu},
+      {"copyCpuSeconds", copy_cpu},
+      {"cpuPerCopyCpu", copy_cpu > 0 ? cpu / copy_cpu : 0.0},
+      {"withSearchIndexCpuPerCopyCpu", copy_cpu > 0 ? (cpu + index_cpu) / copy_cpu : 0.0},
   };
   std::printf("%s\n", out.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace).c_str());
   if (!temp_folder.empty()) {

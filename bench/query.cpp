@@ -98,7 +98,7 @@ int main(int argc, char** argv) {
     auto db = keldra::open_connection(db_path);
     if (!db) return fail(db.error());
     for (;;) {
-      auto more = keldra::fill_search_index(*db, 5000);
+      auto more = keldra::fill_search_index(*db, keldra::kSearchIndexBatch);
       if (!more) return fail(more.error());
       if (!*more) break;
     }

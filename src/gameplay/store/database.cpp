@@ -6,6 +6,7 @@
 #include "base/text.h"
 #include "gameplay/store/event_vocabulary.h"
 #include "gameplay/store/search_index.h"
+#include "gameplay/store/search_tokenizer.h"
 
 namespace keldra {
 namespace {
@@ -90,6 +91,7 @@ Result<Connection> open_connection(const std::filesystem::path& db_path) {
   if (rc != SQLITE_OK) return Error{raw ? db.error_text() : sqlite3_errstr(rc)};
   sqlite3_busy_timeout(raw, 5000);
   TRY(db.exec("PRAGMA foreign_keys=ON;"));
+  TRY(register_search_tokenizer(db));
   return db;
 }
 

@@ -5,24 +5,40 @@
 #include <set>
 #include <vector>
 
+#include "gameplay/store/search_tokenizer.h"
+
 namespace keldra {
 namespace {
 
 // Contentless with detail=none: the index holds which rows have a trigram and
-// nothing more, the smallest form; the LIKE test does the rest.
+// nothing more, the smallest form; the LIKE test does the rest. One column of
+// the seven searched texts, split by the unit separator, so that the
+// tokenizer gives each of an event's trigrams once.
 // New events reach the index after their ingestion, in batches on the
 // tracker thread: a trigger per row would write a segment per event (the
 // index writes its pending terms out at the end of every statement), and
 // even in bulk the trigrams cost more than storing the rows, which should not
 // hold up capture. Deletes and changes are rare and go through triggers.
-constexpr const char* kCreateIndex = R"sql(
+std::string searched_text(const std::string& row) {
+  std::string text;
+  for (const char* column : {"title", "summary", "event_type", "item", "location", "details_json",
+                             "raw_sanitized"}) {
+    if (!text.empty()) text += " || char(31) || ";
+    const std::string name = row + column;
+    const std::string_view c = column;
+    text += c == "item" || c == "location" ? "COALESCE(" + name + ", '')" : name;
+  }
+  return text;
+}
+
+const std::string kCreateIndex = R"sql(
 CREATE TABLE IF NOT EXISTS game_events_search_state (
   key TEXT PRIMARY KEY,
   value INTEGER NOT NULL
 );
 CREATE VIRTUAL TABLE IF NOT EXISTS game_events_search USING fts5(
-  title, summary, event_type, item, location, details_json, raw_sanitized,
-  content='', contentless_delete=1, detail=none, tokenize='trigram');
+  text, content='', contentless_delete=1, detail=none, tokenize=')sql" +
+                                 std::string(kSearchTokenizerName) + R"sql(');
 CREATE TRIGGER IF NOT EXISTS game_events_search_delete AFTER DELETE ON game_events BEGIN
   DELETE FROM game_events_search WHERE rowid = old.id;
 END;
@@ -30,13 +46,18 @@ CREATE TRIGGER IF NOT EXISTS game_events_search_update
 AFTER UPDATE OF id, title, summary, event_type, item, location, details_json, raw_sanitized
 ON game_events BEGIN
   DELETE FROM game_events_search WHERE rowid = old.id;
-  INSERT INTO game_events_search (rowid, title, summary, event_type, item, location,
-    details_json, raw_sanitized)
-  SELECT new.id, new.title, new.summary, new.event_type, new.item, new.location,
-    new.details_json, new.raw_sanitized
+  INSERT INTO game_events_search (rowid, text) SELECT new.id, )sql" +
+                                 searched_text("new.") + R"sql(
   WHERE new.id < (SELECT value FROM game_events_search_state WHERE key = 'next_id');
 END;
 )sql";
+
+// An index of an earlier layout (seven columns, SQLite's own trigrams) is
+// dropped and filled anew.
+constexpr const char* kDropIndex =
+    "DROP TRIGGER IF EXISTS game_events_search_delete; "
+    "DROP TRIGGER IF EXISTS game_events_search_update; "
+    "DROP TABLE IF EXISTS game_events_search; DROP TABLE IF EXISTS game_events_search_state;";
 
 // Events from this id on are not in the index yet: new ones, until their
 // ingestion (or the tracker) adds them.
@@ -44,11 +65,13 @@ constexpr const char* kNextIdKey = "next_id";
 // Events with a smaller id than this are not in the index yet: those of a
 // database from before it, which the tracker fills in from the newest down.
 constexpr const char* kFillBelowKey = "fill_below";
+// The layout of the index; missing in the first one.
+constexpr const char* kLayoutKey = "layout";
+constexpr std::int64_t kLayout = 2;
 
-constexpr const char* kIndexRows =
-    "INSERT OR REPLACE INTO game_events_search (rowid, title, summary, event_type, item, "
-    "location, details_json, raw_sanitized) SELECT id, title, summary, event_type, item, "
-    "location, details_json, raw_sanitized FROM game_events WHERE id >= ?1 AND id < ?2";
+const std::string kIndexRows =
+    "INSERT OR REPLACE INTO game_events_search (rowid, text) SELECT id, " + searched_text("") +
+    " FROM game_events WHERE id >= ?1 AND id < ?2";
 
 // Rolls back the open transaction unless it was committed.
 class RollbackGuard {
@@ -81,29 +104,47 @@ Result<std::optional<std::int64_t>> setting(Connection& db, const char* key) {
   return std::optional<std::int64_t>(stmt->int64(0));
 }
 
-// Bytes of one UTF-8 character starting with `lead`.
-std::size_t char_length(unsigned char lead) {
-  return lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+// The index and its state, of this layout.
+Result<bool> index_current(Connection& db) {
+  auto stmt = db.prepare(
+      "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' "
+      "AND name IN ('game_events_search', 'game_events_search_state')");
+  TRY(stmt);
+  TRY(stmt->step());
+  if (stmt->int64(0) != 2) return false;
+  auto layout = setting(db, kLayoutKey);
+  TRY(layout);
+  return *layout == kLayout;
 }
 
 }  // namespace
 
 Status ensure_search_index(Connection& db) {
-  auto exists = index_exists(db);
-  TRY(exists);
-  if (*exists) return {};
+  auto current = index_current(db);
+  TRY(current);
+  if (*current) return {};
   if (auto begun = db.exec("BEGIN IMMEDIATE"); !begun) return begun;
   RollbackGuard guard(db);
-  exists = index_exists(db);  // another connection may have been first
-  TRY(exists);
-  if (*exists) return db.exec("COMMIT");
-  if (auto made = db.exec(kCreateIndex); !made) return made;
+  current = index_current(db);  // another connection may have been first
+  TRY(current);
+  if (*current) return db.exec("COMMIT");
+  if (auto dropped = db.exec(kDropIndex); !dropped) return dropped;
+  if (auto made = db.exec(kCreateIndex.c_str()); !made) return made;
+  // The index keeps the terms of a whole batch in memory (16 MB at most)
+  // and writes them out as one segment: with the default 1 MB a batch made
+  // several small segments, and merging them cost about as much as the
+  // trigrams themselves.
+  if (auto sized = db.exec("INSERT INTO game_events_search (game_events_search, rank) "
+                           "VALUES ('hashsize', 16777216)");
+      !sized)
+    return sized;
   auto note = db.prepare(
       "INSERT INTO game_events_search_state (key, value) "
       "SELECT ?1, COALESCE(MAX(id), 0) + 1 FROM game_events "
-      "UNION ALL SELECT ?2, MAX(id) + 1 FROM game_events HAVING MAX(id) IS NOT NULL");
+      "UNION ALL SELECT ?2, MAX(id) + 1 FROM game_events HAVING MAX(id) IS NOT NULL "
+      "UNION ALL SELECT ?3, ?4");
   TRY(note);
-  note->bind(1, kNextIdKey).bind(2, kFillBelowKey);
+  note->bind(1, kNextIdKey).bind(2, kFillBelowKey).bind(3, kLayoutKey).bind(4, kLayout);
   if (auto noted = note->run(); !noted) return noted;
   return db.exec("COMMIT");
 }
@@ -165,6 +206,9 @@ Result<bool> fill_search_index(Connection& db, std::uint32_t batch) {
   auto exists = index_exists(db);
   TRY(exists);
   if (!*exists) return false;
+  // A batch writes and merges several MB of index pages; as for ingestion,
+  // the cache takes memory only as pages are used.
+  TRY(db.exec("PRAGMA cache_size=-65536"));
   TRY(db.exec("BEGIN IMMEDIATE"));
   RollbackGuard guard(db);
   auto newer = index_new_events(db, batch);
@@ -200,17 +244,18 @@ Result<bool> fill_search_index(Connection& db, std::uint32_t batch) {
 }
 
 std::optional<std::string> search_index_query(std::string_view text) {
+  text = text.substr(0, text.find('\0'));  // LIKE reads no further
   std::set<std::string_view> trigrams;  // each once
   std::size_t run_start = 0;
   for (std::size_t end = 0; end <= text.size(); ++end) {
-    if (end < text.size() && text[end] != '%' && text[end] != '_') continue;
+    if (end < text.size() && text[end] != '%' && text[end] != '_' &&
+        text[end] != kSearchColumnSeparator)
+      continue;
     std::vector<std::size_t> starts;  // of each character in the run
-    for (std::size_t i = run_start; i < end;
-         i += char_length(static_cast<unsigned char>(text[i])))
-      starts.push_back(i);
+    for (std::size_t i = run_start; i < end; i = like_character_end(text, i)) starts.push_back(i);
     starts.push_back(end);
     for (std::size_t i = 0; i + 3 < starts.size(); ++i)
-      trigrams.insert(text.substr(starts[i], std::min(starts[i + 3], end) - starts[i]));
+      trigrams.insert(text.substr(starts[i], starts[i + 3] - starts[i]));
     run_start = end + 1;
   }
   if (trigrams.empty()) return std::nullopt;

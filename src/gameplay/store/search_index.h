@@ -1,6 +1,6 @@
 #pragma once
 // The search index: a trigram full-text index over the seven searched columns
-// of game_events. It only narrows a search down to candidates; the LIKE test
+// of game_events (see search_tokenizer.h). It only narrows a search down to candidates; the LIKE test
 // of the search still decides every row, so the answer is the plain scan's.
 // Events newer than the index are scanned as they are.
 
@@ -19,6 +19,10 @@ namespace keldra {
 // database that already holds events it notes the events still to be filled
 // in, for fill_search_index.
 Status ensure_search_index(Connection& db);
+
+// Events a pass of the tracker adds to the index: well under a second of
+// work for real events, one segment of the index.
+inline constexpr std::uint32_t kSearchIndexBatch = 20000;
 
 // Adds up to `batch` events to the index in one transaction: those stored
 // since it was last filled, oldest first, then those of a database from

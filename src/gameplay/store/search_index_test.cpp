@@ -15,20 +15,23 @@ using testing::HistoryFixture;
 using Scope = std::optional<std::int64_t>;
 
 // Rare, common, mixed case, two characters, non-ASCII letters (which LIKE
-// takes as they are while the index folds them), the Kelvin sign (which the
-// index folds to "k"), wildcards, several runs, quotes, and a text that
-// only the end of one column and the start of the next would give.
+// takes as they are), the Kelvin sign (which LIKE does not take for "k"),
+// wildcards, several runs, quotes, a text that only the end of one column
+// and the start of the next would give, searches in broken UTF-8 that LIKE
+// reads as stored characters (a stray continuation byte as U+0080, a cut
+// sequence as U+FFFD), and the index's column separator inside a text.
 const char* const kSearchTexts[] = {
-    "Gladius_4242", "quantum",   "QuAnTuM", "ab",      "größe",     "GRÖSSE", "ÉCLAIR",
-    "kelvin",       "50%",       "100_000", "%",       "_",         "ort%ess", "a%b%c",
-    "  lorville  ", "\"quoted\"", "naïve",  "zzz-none", "leftright", "drive\tQ"};
+    "Gladius_4242", "quantum",      "QuAnTuM",     "ab",          "größe",     "GRÖSSE",
+    "ÉCLAIR",       "kelvin",       "50%",         "100_000",     "%",         "_",
+    "ort%ess",      "a%b%c",        "  lorville  ", "\"quoted\"", "naïve",      "zzz-none",
+    "leftright",    "drive\tQ",     "\x80" "bad",    "bad\xC3",    "uni\x1fsep", "i\x1fs"};
 
 const char* const kWords[] = {"Gladius_4242",  "Gladius-4242", "quantum drive", "Quantum Fuel",
                               "QUANTUM",       "Größe",        "GRÖSSE",        "größe",
                               "Éclair",        "éclair",       "\u212Aelvin",   "50% off",
                               "100_000 aUEC",  "Port Tressler", "Lorville",     "ab",
                               "say \"quoted\"", "naïve",       "ends left",     "right starts",
-                              "drive\tQ"};
+                              "drive\tQ",      "\u0080" "bad\uFFFD", "uni\x1fsep"};
 constexpr std::size_t kWordCount = std::size(kWords);
 
 void add_generated_history(HistoryFixture& h, int events) {
@@ -77,7 +80,8 @@ void expect_plain_scan_answers(HistoryFixture& h, bool index_in_use) {
         auto want_count = query_matching_count(
             h.db(), "SELECT COUNT(*) FROM game_events " + plain.clause, plain.params);
         auto want = query_events(h.db(), plain.clause, plain.params, page.limit, page.offset);
-        ASSERT_TRUE(want_count.ok() && want.ok());
+        ASSERT_OK(want_count);
+        ASSERT_OK(want);
         auto snap = run_snapshot_query(h.state(), scope, std::nullopt, std::string(text),
                                        page.offset, page.limit);
         ASSERT_OK(snap);
@@ -148,6 +152,43 @@ TEST(SearchIndex, ADatabaseFromBeforeTheIndexGetsItInBatches) {
   EXPECT_EQ(indexed_events(h), 101);
 }
 
+// The index as the first version made it: seven columns, SQLite's own trigrams.
+void make_first_layout_index(Connection& db) {
+  ASSERT_TRUE(db.exec(R"sql(
+CREATE TABLE game_events_search_state (key TEXT PRIMARY KEY, value INTEGER NOT NULL);
+CREATE VIRTUAL TABLE game_events_search USING fts5(
+  title, summary, event_type, item, location, details_json, raw_sanitized,
+  content='', contentless_delete=1, detail=none, tokenize='trigram');
+CREATE TRIGGER game_events_search_delete AFTER DELETE ON game_events BEGIN
+  DELETE FROM game_events_search WHERE rowid = old.id;
+END;
+INSERT INTO game_events_search (rowid, title, summary, event_type, item, location,
+  details_json, raw_sanitized)
+SELECT id, title, summary, event_type, item, location, details_json, raw_sanitized
+FROM game_events;
+INSERT INTO game_events_search_state (key, value)
+SELECT 'next_id', MAX(id) + 1 FROM game_events;
+)sql")
+                  .ok());
+}
+
+TEST(SearchIndex, AnIndexOfTheFirstLayoutIsMadeAnew) {
+  HistoryFixture h;
+  drop_search_index(h.db());
+  add_generated_history(h, 100);
+  make_first_layout_index(h.db());
+  ASSERT_TRUE(run_schema(h.db()).ok());  // the next launch
+  expect_plain_scan_answers(h, false);   // scanned until it is filled again
+  EXPECT_EQ(fill_in_batches(h, 64), 2);
+  EXPECT_EQ(indexed_events(h), 100);
+  expect_plain_scan_answers(h, true);
+  ASSERT_TRUE(run_schema(h.db()).ok());  // and kept from then on
+  EXPECT_EQ(indexed_events(h), 100);
+  h.exec("DELETE FROM game_events WHERE id <= 10");  // the triggers are the new ones
+  EXPECT_EQ(indexed_events(h), 90);
+  expect_plain_scan_answers(h, true);
+}
+
 TEST(SearchIndex, TheTrackerFillsItIn) {
   struct NoGame : AppHandle {
     Result<std::filesystem::path> data_folder() const override { return Error{"not used"}; }
@@ -171,8 +212,9 @@ TEST(SearchIndex, TheTrackerFillsItIn) {
 }
 
 TEST(SearchIndex, QueryHoldsEveryRunOfThreeCharacters) {
+  using namespace std::string_view_literals;
   struct Case {
-    const char* text;
+    std::string_view text;
     std::optional<std::string> query;
   };
   const Case cases[] = {
@@ -184,6 +226,9 @@ TEST(SearchIndex, QueryHoldsEveryRunOfThreeCharacters) {
       {"größ", "\"grö\" AND \"röß\""},  // characters, not bytes
       {"a\"b", "\"a\"\"b\""},
       {"aaaa", "\"aaa\""},
+      {"abc\x1f" "def", "\"abc\" AND \"def\""},  // the separator ends a run
+      {"abc\0def"sv, "\"abc\""},                 // LIKE stops at NUL
+      {"\xC3\xA4\xA4" "bc", "\"\xC3\xA4\xA4" "bc\""},  // one character as LIKE reads it
   };
   for (const Case& c : cases) EXPECT_EQ(search_index_query(c.text), c.query) << c.text;
 }
