@@ -4,6 +4,7 @@ import { OrganizationDialog } from './OrganizationDialog';
 import type { OrganizationDetail, OrganizationMembersPage } from './organizationParsers';
 import * as client from './organizationsClient';
 import { deferred, testDetail, testMember, testOrganization, type Deferred } from './testOrganizations';
+import { figureValue } from '../test/figureTiles';
 
 vi.mock('./organizationsClient', () => ({
   loadOrganization: vi.fn(),
@@ -37,7 +38,6 @@ function openDialog(onClose = vi.fn()) {
 
 const tab = (label: string | RegExp) =>
   fireEvent.click(within(screen.getByRole('navigation', { name: 'Organization details' })).getByRole('button', { name: label }));
-const cell = (label: string) => [...document.querySelectorAll('.ship-spec')].find((c) => c.querySelector('span')?.textContent === label)?.querySelector('strong')?.textContent;
 const answerDetail = (detail: OrganizationDetail) => act(async () => details[0].resolve(detail));
 const answerMembers = (index: number, answer: OrganizationMembersPage | Error) =>
   act(async () => (answer instanceof Error ? memberPages[index].reject(answer) : memberPages[index].resolve(answer)));
@@ -68,7 +68,7 @@ describe('OrganizationDialog', () => {
       }),
     );
     expect(screen.getByRole('button', { name: 'Members (1,300)' })).toBeTruthy();
-    expect([cell('Recruiting'), cell('Role play'), cell('Language'), cell('Reported members')]).toEqual(['No', 'Yes', 'Not listed', '1,300']);
+    expect([figureValue('Recruiting'), figureValue('Role play'), figureValue('Language'), figureValue('Reported members')]).toEqual(['No', 'Yes', 'Not listed', '1,300']);
     expect([...document.querySelectorAll('.organization-hero .ship-badge')].map((b) => b.textContent)).toEqual(['Corporation', 'Regular', 'Role play']);
     expect(screen.getByText('Trading / Exploration')).toBeTruthy();
     expect(screen.getByText('No public description was provided.')).toBeTruthy();

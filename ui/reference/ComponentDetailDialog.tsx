@@ -3,11 +3,12 @@ import { Box, Cpu, ExternalLink, Gauge, RefreshCw, Ruler, Shield, Wrench } from 
 import { DialogFrame, detailDialogClasses } from '../frame/DialogFrame';
 import { failureText } from '../frame/failures';
 import { OutsideLink } from '../frame/OutsideLink';
-import { FigureTile } from '../frame/FigureTile';
+import { FigureGrid, FigureTile } from '../frame/FigureTile';
 import { fetchComponentDetail, type ComponentDetail, type ShipComponent } from './componentsClient';
 import { ComponentVisual } from './ComponentVisual';
 import { PriceTable } from './shipDetailTabs';
 import { formatShipNumber } from './shipFilters';
+import { wikiSourceLine } from './wikiSource';
 
 const dialogClasses = { ...detailDialogClasses, dialog: 'ship-dialog component-dialog' };
 
@@ -89,24 +90,24 @@ export function ComponentDetailDialog({ component, onClose }: ComponentDetailDia
       <div className="ship-dialog__content">
         <section className="ship-detail-section">
           <h3>Component information</h3>
-          <div className="ship-spec-grid">
+          <FigureGrid>
             <FigureTile icon={Box} label="Size" value={`S${detail?.size || component.size}`} />
             <FigureTile icon={Gauge} label="Grade" value={detail?.grade ?? loadingText} />
             <FigureTile icon={Cpu} label="Class" value={detail?.itemClass ?? loadingText} />
             <FigureTile icon={Ruler} label="Mass" value={detail ? `${formatShipNumber(detail.mass)} kg` : loadingText} />
             <FigureTile icon={Shield} label="Health" value={detail ? `${formatShipNumber(detail.health)} HP` : loadingText} />
             <FigureTile icon={Wrench} label="Repairable" value={repairableText(detail?.repairable)} />
-          </div>
+          </FigureGrid>
         </section>
 
         {detail && detail.specifications.length > 0 && (
           <section className="ship-detail-section">
             <h3>Performance</h3>
-            <div className="ship-spec-grid">
+            <FigureGrid>
               {detail.specifications.map((row, index) => (
                 <FigureTile key={`${index}:${row.label}`} icon={Gauge} label={row.label} value={row.value} />
               ))}
-            </div>
+            </FigureGrid>
           </section>
         )}
 
@@ -117,7 +118,7 @@ export function ComponentDetailDialog({ component, onClose }: ComponentDetailDia
       </div>
 
       <footer className="ship-dialog__footer">
-        <span>{`UEX market data · Wiki specs ${detail?.version ?? component.gameVersion}`}</span>
+        <span>{wikiSourceLine(detail?.version ?? component.gameVersion)}</span>
         {detail?.wikiUrl && (
           <OutsideLink href={detail.wikiUrl}>
             Open Wiki

@@ -6,6 +6,7 @@ import { ComponentsView } from './ComponentsView';
 import { ComponentVisual } from './ComponentVisual';
 import { holdFetches, pictureBytes } from './testFetch';
 import { testComponent } from './testComponents';
+import { figureValue } from '../test/figureTiles';
 
 afterEach(() => {
   localStorage.clear();
@@ -23,9 +24,6 @@ const select = (caption: string) =>
   [...document.querySelectorAll('.ship-filter-select')]
     .find((field) => field.querySelector('label')?.textContent === caption)!
     .querySelector('select')!;
-const tile = (label: string) =>
-  [...document.querySelectorAll('.ship-spec')].find((t) => t.querySelector('span')?.textContent === label)?.querySelector('strong')
-    ?.textContent;
 
 describe('ComponentsView', () => {
   it('reads "0 of 0 components" without a snapshot and shows the notice only when loaded', () => {
@@ -136,14 +134,14 @@ describe('ComponentDetailDialog', () => {
     const requests = holdFetches();
     render(<ComponentDetailDialog component={bracer} onClose={() => undefined} />);
     expect(screen.getByText('Loading specifications...')).toBeTruthy();
-    expect(['Size', 'Grade', 'Class', 'Mass', 'Health', 'Repairable'].map(tile)).toEqual(['S1', 'Loading', 'Loading', 'Loading', 'Loading', 'Unknown']);
+    expect(['Size', 'Grade', 'Class', 'Mass', 'Health', 'Repairable'].map((label) => figureValue(label))).toEqual(['S1', 'Loading', 'Loading', 'Loading', 'Loading', 'Unknown']);
     expect(shopRows()).toEqual(['Platinum BayEverus Harbor, Hurston, Stanton7,300 aUEC']);
     expect(footer()?.textContent).toBe('UEX market data · Wiki specs 4.2');
     expect(screen.queryByText('Performance')).toBeNull();
 
     await act(async () => requests[0].answer(Response.json({ data: record })));
-    await waitFor(() => expect(tile('Grade')).toBe('B'));
-    expect(['Size', 'Class', 'Mass', 'Health', 'Repairable'].map(tile)).toEqual(['S2', 'Civilian', '1,234.5 kg', '800 HP', 'Unknown']);
+    await waitFor(() => expect(figureValue('Grade')).toBe('B'));
+    expect(['Size', 'Class', 'Mass', 'Health', 'Repairable'].map((label) => figureValue(label))).toEqual(['S2', 'Civilian', '1,234.5 kg', '800 HP', 'Unknown']);
     expect([...document.querySelectorAll('.ship-detail-badges .ship-badge')].map((b) => b.textContent)).toEqual([
       'Ship Components',
       'Cooler',
@@ -151,7 +149,7 @@ describe('ComponentDetailDialog', () => {
     ]);
     expect(screen.getByText('A cold cooler.')).toBeTruthy();
     expect(screen.queryByText('Loading specifications...')).toBeNull();
-    expect(tile('Cooling generation')).toBe('1,500 cool/s');
+    expect(figureValue('Cooling generation')).toBe('1,500 cool/s');
     expect(footer()?.textContent).toBe('UEX market data · Wiki specs 4.2.1Open Wiki');
     expect(screen.getByRole('link', { name: 'Open Wiki' }).getAttribute('href')).toBe('https://api.star-citizen.wiki/items/bracer');
   });
@@ -165,7 +163,7 @@ describe('ComponentDetailDialog', () => {
     await act(async () => requests[0].answer(answer()));
     await waitFor(() => expect(document.querySelector('.inline-error')?.textContent).toBe(`${message} Basic UEX information is still shown below.`));
     expect(screen.queryByText('Loading specifications...')).toBeNull();
-    expect(['Grade', 'Class', 'Mass', 'Health'].map(tile)).toEqual(['Loading', 'Loading', 'Loading', 'Loading']);
+    expect(['Grade', 'Class', 'Mass', 'Health'].map((label) => figureValue(label))).toEqual(['Loading', 'Loading', 'Loading', 'Loading']);
     expect(shopRows()).toHaveLength(1);
     expect(screen.queryByRole('link', { name: 'Open Wiki' })).toBeNull();
   });
@@ -184,7 +182,7 @@ describe('ComponentDetailDialog', () => {
     render(<ComponentDetailDialog component={bracer} onClose={() => undefined} />);
     const answer = { ...record, web_url: 'javascript:alert(1)', durability: { health: 1, repairable: false } };
     await act(async () => requests[0].answer(Response.json({ data: answer })));
-    await waitFor(() => expect(tile('Repairable')).toBe('No'));
+    await waitFor(() => expect(figureValue('Repairable')).toBe('No'));
     expect(document.querySelectorAll('.component-dialog a')).toHaveLength(0);
   });
 
@@ -195,10 +193,10 @@ describe('ComponentDetailDialog', () => {
     rerender(<ComponentDetailDialog component={other} onClose={() => undefined} />);
     expect(requests.map((r) => r.url)).toEqual(['/api/sc-wiki/items/u-bracer', '/api/sc-wiki/items/u-other']);
     await act(async () => requests[0].answer(Response.json({ data: record })));
-    expect(tile('Grade')).toBe('Loading');
+    expect(figureValue('Grade')).toBe('Loading');
     expect(document.querySelector('.inline-error')).toBeNull();
     await act(async () => requests[1].answer(Response.json({ data: { grade: 'C' } })));
-    await waitFor(() => expect(tile('Grade')).toBe('C'));
+    await waitFor(() => expect(figureValue('Grade')).toBe('C'));
   });
 });
 

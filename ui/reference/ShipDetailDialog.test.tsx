@@ -9,6 +9,7 @@ import { ShipsView } from './ShipsView';
 import { holdFetches } from './testFetch';
 import { auroraUuid, testAurora, testShip } from './testShips';
 import type { Ship } from './shipsClient';
+import { figureValue } from '../test/figureTiles';
 
 afterEach(() => {
   localStorage.clear();
@@ -22,7 +23,6 @@ const cutlass = testShip({ id: 81, uuid: 'cutlass-uuid', name: 'Cutlass Black', 
 const auroraAnswer = async () => new Response(await readApiFixture(`sc-wiki/vehicles/${auroraUuid}@include=ports,components.json`));
 const dialog = () => screen.getByRole('dialog');
 const tab = (name: string) => fireEvent.click(within(screen.getByRole('navigation', { name: 'Ship detail sections' })).getByText(name));
-const tile = (label: string) => [...document.querySelectorAll('.ship-spec')].find((t) => t.querySelector('span')?.textContent === label)?.querySelector('strong')?.textContent;
 const tabLine = () => document.querySelector('.ship-tab-loading')?.textContent ?? null;
 const heroError = () => document.querySelector('.ship-dialog__hero .inline-error')?.textContent ?? null;
 const tableRows = (heading: string): string[][] | string | undefined => {
@@ -71,7 +71,7 @@ describe('ShipDetailDialog', () => {
       'Starter / Cargo',
     ]);
     expect(document.querySelector('.ship-dialog__hero .inline-loading')?.textContent).toBe(' Loading specifications...');
-    expect([tile('Crew'), tile('Cargo'), tile('Dimensions'), tile('Mass'), tile('SCM / NAV'), tile('Pad size')]).toEqual([
+    expect([figureValue('Crew'), figureValue('Cargo'), figureValue('Dimensions'), figureValue('Mass'), figureValue('SCM / NAV'), figureValue('Pad size')]).toEqual([
       '1',
       '3 SCU',
       '18 x 10.2 x 4 m',
@@ -94,7 +94,7 @@ describe('ShipDetailDialog', () => {
     expect(document.querySelector('.ship-detail-description')?.textContent).toBe('The Aurora MR is a dependable starter.');
     expect([...document.querySelectorAll('.ship-detail-badges .ship-badge')].map((b) => b.textContent)).toEqual(['Ship', 'Combat', 'Light Fighter']);
     tab('Overview');
-    expect([tile('Cargo'), tile('Mass'), tile('SCM / NAV'), tile('Inventory'), tile('Beds / medical')]).toEqual([
+    expect([figureValue('Cargo'), figureValue('Mass'), figureValue('SCM / NAV'), figureValue('Inventory'), figureValue('Beds / medical')]).toEqual([
       '3 SCU',
       '25,413 kg',
       '210 / 1,160 m/s',
@@ -111,10 +111,10 @@ describe('ShipDetailDialog', () => {
   it('fills the weapons, systems and propulsion tables', async () => {
     const { requests } = openDialog();
     await act(async () => requests[0].answer(await auroraAnswer()));
-    await waitFor(() => expect(tile('SCM / NAV')).not.toBe('Loading'));
+    await waitFor(() => expect(figureValue('SCM / NAV')).not.toBe('Loading'));
 
     tab('Weapons');
-    expect([tile('Pilot DPS'), tile('Turret DPS'), tile('Missiles')]).toEqual(['892.25', 'Not listed', '4']);
+    expect([figureValue('Pilot DPS'), figureValue('Turret DPS'), figureValue('Missiles')]).toEqual(['892.25', 'Not listed', '4']);
     expect(tableRows('Equipped weapons')).toEqual([
       [
         'CF-227 Badger RepeaterKlaus & Werner',
@@ -133,7 +133,7 @@ describe('ShipDetailDialog', () => {
     expect(tableRows('Missiles and racks')).toHaveLength(2);
 
     tab('Systems');
-    expect([tile('Shield faces'), tile('Shield regeneration'), tile('IR / EM signature')]).toEqual(['Bubble', '153 HP/s', '0 / 2400']);
+    expect([figureValue('Shield faces'), figureValue('Shield regeneration'), figureValue('IR / EM signature')]).toEqual(['Bubble', '153 HP/s', '0 / 2400']);
     expect(tableRows('Installed systems and avionics')).toEqual([
       ['JS-300Amon & Reese Co.', 'Power Plant', 'S1', '1', 'Standard loadout'],
       ['BracerJuno Starwerk', 'Cooler Unit', 'S1', '2', 'Standard loadout'],
@@ -141,7 +141,7 @@ describe('ShipDetailDialog', () => {
     ]);
 
     tab('Propulsion');
-    expect([tile('Pitch / yaw / roll'), tile('Quantum range'), tile('Fuel intake')]).toEqual([
+    expect([figureValue('Pitch / yaw / roll'), figureValue('Quantum range'), figureValue('Fuel intake')]).toEqual([
       '72 / 60 / 140 deg/s',
       '51,000,000,000 m',
       '0 /s',
@@ -156,7 +156,7 @@ describe('ShipDetailDialog', () => {
   it('shows the empty texts of a vehicle the wiki lists without equipment', async () => {
     const { requests } = openDialog(cutlass);
     await act(async () => requests[0].answer(Response.json({ data: { pledge_url: 'javascript:alert(1)' } })));
-    await waitFor(() => expect(tile('SCM / NAV')).not.toBe('Loading'));
+    await waitFor(() => expect(figureValue('SCM / NAV')).not.toBe('Loading'));
     expect(screen.queryByText('RSI Pledge Store')).toBeNull();
     tab('Weapons');
     expect(['Equipped weapons', 'Turrets', 'Missiles and racks'].map(tableRows)).toEqual([
@@ -181,7 +181,7 @@ describe('ShipDetailDialog', () => {
     await act(async () => requests[0].answer(answer()));
     await waitFor(() => expect(heroError()).toBe(`${message} Basic UEX information is still shown below.`));
     expect(document.querySelector('.ship-dialog__hero .inline-loading')).toBeNull();
-    expect([tile('Crew'), tile('SCM / NAV')]).toEqual(['1', 'Loading']);
+    expect([figureValue('Crew'), figureValue('SCM / NAV')]).toEqual(['1', 'Loading']);
     tab('Systems');
     expect(tabLine()).toBe('Detailed specifications are unavailable for this vehicle.');
     tab('Availability');
@@ -196,7 +196,7 @@ describe('ShipDetailDialog', () => {
     expect(screen.getByRole('button', { name: 'Overview' }).className).toBe('active');
     await act(async () => requests[0].answer(await auroraAnswer()));
     await waitFor(() => expect(Object.keys(JSON.parse(localStorage.getItem(shipDetailsKey) ?? '{}'))).toEqual([auroraUuid]));
-    expect(tile('SCM / NAV')).toBe('Loading');
+    expect(figureValue('SCM / NAV')).toBe('Loading');
     expect(screen.getByRole('dialog', { name: 'Cutlass Black' })).toBeTruthy();
     expect(requests.map((r) => r.url)).toEqual([
       `/api/sc-wiki/vehicles/${auroraUuid}?include=ports,components`,

@@ -19,6 +19,7 @@ import {
   type ShipTab,
 } from './shipDetailTabs';
 import { ShipPicture } from './ShipPicture';
+import { wikiSourceLine } from './wikiSource';
 import type { Ship } from './shipsClient';
 
 // www.youtube.com among the video hosts.
@@ -133,7 +134,7 @@ export function ShipDetailDialog({ ship, onClose }: ShipDetailDialogProps) {
       </div>
 
       <footer className="ship-dialog__footer">
-        <span>{`UEX market data · Wiki specs ${detail?.version || ship.gameVersion}`}</span>
+        <span>{wikiSourceLine(detail?.version || ship.gameVersion)}</span>
         <span className="ship-dialog__links">
           {detail && (
             <OutsideLink href={detail.wikiUrl}>

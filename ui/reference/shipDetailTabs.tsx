@@ -19,7 +19,7 @@ import {
 } from 'lucide-react';
 import type { ShopLocation } from '../frame/outsideData';
 import { occurrenceKeys } from '../frame/outsideData';
-import { FigureTile } from '../frame/FigureTile';
+import { FigureGrid, FigureTile } from '../frame/FigureTile';
 import type { ShipDetail, ShipEquipment, ShipThruster, ShipTurret } from './shipDetailsClient';
 import { crewText, formatShipNumber, formatShipPrice, specValue } from './shipFilters';
 import type { Ship } from './shipsClient';
@@ -54,11 +54,11 @@ type Tile = readonly [icon: LucideIcon, label: string, value: string];
 
 function Tiles({ tiles }: { tiles: readonly Tile[] }) {
   return (
-    <div className="ship-spec-grid">
+    <FigureGrid>
       {tiles.map(([icon, label, value]) => (
         <FigureTile key={label} icon={icon} label={label} value={value} />
       ))}
-    </div>
+    </FigureGrid>
   );
 }
 

@@ -3,6 +3,7 @@
 // list and the saved list after a failed category.
 import { afterEach, describe, expect, it } from 'vitest';
 import { artifactPath, closeAndCheck, openPreview, type PreviewSession } from './harness';
+import { figureTileClass } from '../../frame/figureTiles';
 
 let session: PreviewSession | undefined;
 
@@ -61,7 +62,7 @@ describe('components view', () => {
 
     await card(s, 'CF-337 Panther Repeater').click();
     const dialog = page.getByRole('dialog', { name: 'CF-337 Panther Repeater' });
-    const performance = dialog.locator('.ship-detail-section', { hasText: 'Performance' }).locator('.ship-spec');
+    const performance = dialog.locator('.ship-detail-section', { hasText: 'Performance' }).locator(`.${figureTileClass}`);
     await expect.poll(() => performance.count(), patiently).toBe(12);
     expect(services.requests.some((r) => r.url === `/api/sc-wiki/items/${pantherUuid}` && r.status === 200)).toBe(true);
     const picture = dialog.locator('.component-card__visual img');

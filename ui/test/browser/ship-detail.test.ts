@@ -3,6 +3,7 @@
 // answer that is not JSON.
 import { afterEach, describe, expect, it } from 'vitest';
 import { artifactPath, closeAndCheck, openPreview, type PreviewSession } from './harness';
+import { figureTileClass } from '../../frame/figureTiles';
 
 let session: PreviewSession | undefined;
 
@@ -32,7 +33,7 @@ describe('ship detail dialog', () => {
     const s = session;
     const { page } = s;
     const dialog = await openShip(s, 'Aurora MR');
-    const tile = (label: string) => dialog.locator('.ship-spec', { hasText: label }).locator('strong').textContent();
+    const tile = (label: string) => dialog.locator(`.${figureTileClass}`, { hasText: label }).locator('strong').textContent();
     const tab = (name: string) => dialog.getByRole('navigation', { name: 'Ship detail sections' }).getByRole('button', { name }).click();
 
     await expect.poll(() => tile('SCM / NAV'), patiently).toBe('210 / 1,160 m/s');
@@ -63,7 +64,7 @@ describe('ship detail dialog', () => {
 
     const reopened = await openShip(s, 'Aurora MR');
     expect(await reopened.getByRole('button', { name: 'Overview' }).getAttribute('aria-current')).toBe('page');
-    await expect.poll(() => reopened.locator('.ship-spec', { hasText: 'SCM / NAV' }).locator('strong').textContent(), patiently).toBe(
+    await expect.poll(() => reopened.locator(`.${figureTileClass}`, { hasText: 'SCM / NAV' }).locator('strong').textContent(), patiently).toBe(
       '210 / 1,160 m/s',
     );
     expect(wikiRequests(s).map((r) => r.url)).toEqual([
