@@ -3,7 +3,7 @@
 #include <chrono>
 
 #include "base/text.h"
-#include "gameplay/capture/classifier.h"
+#include "gameplay/capture/classified_lines.h"
 #include "gameplay/capture/log_file.h"
 
 namespace keldra {
@@ -78,7 +78,7 @@ Result<IngestOutcome> ingest_lines(Connection& db, const std::filesystem::path& 
   auto file = LogFile::open(path);
   TRY(file);
   TRY(file->seek(offset));
-  LineReader reader(*file);
+  ClassifiedLines lines(std::move(*file));
 
   // A long log touches far more index pages than the default 2 MB cache
   // holds; each would be written many times over. 64 MB takes memory only as
@@ -90,28 +90,28 @@ Result<IngestOutcome> ingest_lines(Connection& db, const std::filesystem::path& 
   TRY(insert);
 
   IngestOutcome outcome;
-  std::uint64_t lines = 0;
-  std::string_view line;
+  std::uint64_t line_count = 0;
+  ClassifiedChunk chunk;
   for (;;) {
-    auto got = reader.next(line);
+    auto got = lines.next(chunk);
     TRY(got);
     if (!*got) break;
-    offset += line.size();
-    ++lines;
-    auto ev = classify_line(strip_line_break(line));
-    if (!ev) continue;
-    bind_event(*insert, session_id, *ev);
-    TRY(insert->run());
-    (void)insert->reset();
-    outcome.last_occurred_at = std::move(ev->occurred_at);
-    outcome.ended = outcome.ended || ev->is_session_end;
-    ++outcome.inserted;
+    offset += chunk.bytes;
+    line_count += chunk.lines;
+    for (ParsedEvent& ev : chunk.events) {
+      bind_event(*insert, session_id, ev);
+      TRY(insert->run());
+      (void)insert->reset();
+      outcome.last_occurred_at = std::move(ev.occurred_at);
+      outcome.ended = outcome.ended || ev.is_session_end;
+      ++outcome.inserted;
+    }
   }
 
   auto counters = db.prepare(kUpdateCounters);
   TRY(counters);
   counters->bind(1, static_cast<std::int64_t>(offset))
-      .bind(2, static_cast<std::int64_t>(lines))
+      .bind(2, static_cast<std::int64_t>(line_count))
       .bind(3, static_cast<std::int64_t>(outcome.inserted))
       .bind(4, session_id);
   TRY(counters->run());

@@ -72,6 +72,38 @@ TEST(IngestLines, AFailureAfterBeginStoresNothingOfTheCall) {
   }
 }
 
+// A pass far longer than what the reader classifies ahead of the writer.
+TEST(IngestLines, ALongPassStoresEveryEventOnceOrNothing) {
+  TempDir dir;
+  const GameplayState state = testing::make_store(dir.path());
+  const auto log = dir.path() / "LIVE" / "Game.log";
+  std::string text;
+  for (int i = 0; i < 30000; ++i) text += line("T" + std::to_string(i), std::to_string(i));
+  testing::write_file(log, text);
+  {
+    auto db = open_connection(state.db_path);
+    ASSERT_TRUE(db->exec("CREATE TRIGGER refuse BEFORE INSERT ON game_events "
+                         "WHEN NEW.summary = '20000' BEGIN SELECT RAISE(ABORT, 'refused'); END")
+                    .ok());
+  }
+  auto pass = process_live_log(state, log);
+  ASSERT_FALSE(pass.ok());
+  EXPECT_EQ(pass.error(), "refused");
+  EXPECT_EQ(testing::number(state.db_path, "SELECT COUNT(*) FROM game_events"), 0);
+
+  ASSERT_TRUE(open_connection(state.db_path)->exec("DROP TRIGGER refuse").ok());
+  pass = process_live_log(state, log);
+  ASSERT_OK(pass);
+  EXPECT_EQ(*pass, 30000u);
+  EXPECT_EQ(texts(state.db_path, kCounters),
+            std::vector<std::string>{std::to_string(text.size()) + " 30000 30000 open"});
+  EXPECT_EQ(testing::number(state.db_path,
+                            "SELECT COUNT(*) FROM game_events "
+                            "WHERE CAST(summary AS INTEGER) <> id - (SELECT MIN(id) FROM game_events)"),
+            0)
+      << "every line's event, in the order of the file";
+}
+
 TEST(IngestLines, AFailedEndKeepsTheEventsAndLeavesTheSessionOpen) {
   TempDir dir;
   const GameplayState state = testing::make_store(dir.path());

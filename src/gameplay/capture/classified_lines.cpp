@@ -1,0 +1,91 @@
+#include "gameplay/capture/classified_lines.h"
+
+#include <exception>
+#include <utility>
+
+namespace keldra {
+namespace {
+
+// Large enough that handing a chunk over costs nothing beside classifying
+// it; few enough in flight that memory stays at a few MB.
+constexpr std::uint64_t kChunkLines = 2048;
+constexpr std::size_t kDepth = 4;
+
+}  // namespace
+
+ClassifiedLines::ClassifiedLines(LogFile file)
+    : file_(std::move(file)), reader_([this] { read_all(); }) {}
+
+ClassifiedLines::~ClassifiedLines() {
+  {
+    std::lock_guard lock(mutex_);
+    stop_ = true;
+  }
+  changed_.notify_all();
+  reader_.join();
+}
+
+Result<bool> ClassifiedLines::next(ClassifiedChunk& chunk) {
+  std::unique_lock lock(mutex_);
+  if (chunk.lines > 0 || !chunk.events.empty()) {
+    chunk.events.clear();
+    chunk.lines = chunk.bytes = 0;
+    spare_.push_back(std::move(chunk));
+  }
+  changed_.wait(lock, [&] { return !ready_.empty() || done_; });
+  if (!ready_.empty()) {
+    chunk = std::move(ready_.front());
+    ready_.pop_front();
+    lock.unlock();
+    changed_.notify_all();
+    return true;
+  }
+  if (!error_.empty()) return Error{error_};
+  return false;
+}
+
+void ClassifiedLines::read_all() {
+  std::string error;
+  try {
+    LineReader reader(file_);
+    ClassifiedChunk chunk;
+    std::string_view line;
+    bool more = true;
+    while (more) {
+      auto got = reader.next(line);
+      if (!got) {
+        error = got.error();
+        more = false;
+      } else if (!*got) {
+        more = false;
+      } else {
+        ++chunk.lines;
+        chunk.bytes += line.size();
+        if (auto ev = classify_line(strip_line_break(line))) chunk.events.push_back(std::move(*ev));
+        if (chunk.lines < kChunkLines) continue;
+      }
+      if (chunk.lines == 0) break;
+      std::unique_lock lock(mutex_);
+      changed_.wait(lock, [&] { return ready_.size() < kDepth || stop_; });
+      if (stop_) return;
+      ready_.push_back(std::move(chunk));
+      chunk = ClassifiedChunk{};
+      if (!spare_.empty()) {
+        chunk = std::move(spare_.back());
+        spare_.pop_back();
+      }
+      lock.unlock();
+      changed_.notify_all();
+    }
+  } catch (const std::exception& e) {
+    error = e.what();
+  }
+  {
+    std::lock_guard lock(mutex_);
+    done_ = true;
+    error_ = std::move(error);
+  }
+  changed_.notify_all();
+}
+
+}  // namespace keldra
