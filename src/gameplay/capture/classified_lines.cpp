@@ -1,6 +1,7 @@
 #include "gameplay/capture/classified_lines.h"
 
 #include <exception>
+#include <system_error>
 #include <utility>
 
 namespace keldra {
@@ -13,8 +14,14 @@ constexpr std::size_t kDepth = 4;
 
 }  // namespace
 
-ClassifiedLines::ClassifiedLines(LogFile file)
-    : file_(std::move(file)), reader_([this] { read_all(); }) {}
+ClassifiedLines::ClassifiedLines(LogFile file) : file_(std::move(file)) {
+  try {
+    reader_ = std::thread([this] { read_all(); });
+  } catch (const std::system_error& e) {  // out of threads: this pass fails, the next tries again
+    done_ = true;
+    error_ = std::string("Cannot start reading the log: ") + e.what();
+  }
+}
 
 ClassifiedLines::~ClassifiedLines() {
   {
@@ -22,7 +29,7 @@ ClassifiedLines::~ClassifiedLines() {
     stop_ = true;
   }
   changed_.notify_all();
-  reader_.join();
+  if (reader_.joinable()) reader_.join();
 }
 
 Result<bool> ClassifiedLines::next(ClassifiedChunk& chunk) {

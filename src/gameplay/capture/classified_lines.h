@@ -27,7 +27,8 @@ struct ClassifiedChunk {
 
 class ClassifiedLines {
  public:
-  // Starts reading `file` from its current position.
+  // Starts reading `file` from its current position; when no thread can be
+  // started, next() gives that error.
   explicit ClassifiedLines(LogFile file);
   // Stops the reader wherever it is; lines not taken are dropped.
   ~ClassifiedLines();
@@ -50,7 +51,7 @@ class ClassifiedLines {
   bool done_ = false;  // the reader reached the end or failed
   bool stop_ = false;  // the owner is going away
   std::string error_;
-  std::thread reader_;  // last: starts once the rest is set up
+  std::thread reader_;
 };
 
 }  // namespace keldra
