@@ -34,10 +34,11 @@ ClassifiedLines::~ClassifiedLines() {
 
 Result<bool> ClassifiedLines::next(ClassifiedChunk& chunk) {
   std::unique_lock lock(mutex_);
-  if (chunk.lines > 0 || !chunk.events.empty()) {
-    chunk.events.clear();
-    chunk.lines = chunk.bytes = 0;
+  // Emptied by the reader: its events' memory goes back to the thread that
+  // allocated it, without contending for that thread's heap.
+  if (chunk.lines > 0) {
     spare_.push_back(std::move(chunk));
+    chunk = ClassifiedChunk{};
   }
   changed_.wait(lock, [&] { return !ready_.empty() || done_; });
   if (!ready_.empty()) {
@@ -83,6 +84,8 @@ void ClassifiedLines::read_all() {
       }
       lock.unlock();
       changed_.notify_all();
+      chunk.events.clear();
+      chunk.lines = chunk.bytes = 0;
     }
   } catch (const std::exception& e) {
     error = e.what();
