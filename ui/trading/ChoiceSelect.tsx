@@ -19,12 +19,21 @@ export function ChoiceSelect({ caption, value, options, onChange, className, dis
     <div className={className}>
       <label htmlFor={id}>{caption}</label>
       <select id={id} value={value} disabled={disabled} onChange={(event) => onChange(event.target.value)}>
-        {options.map(([optionValue, label]) => (
-          <option key={optionValue} value={optionValue}>
-            {label}
-          </option>
-        ))}
+        <ChoiceOptions options={options} />
       </select>
     </div>
+  );
+}
+
+// The options of [value, label] choices, for any select of them.
+export function ChoiceOptions({ options }: { options: readonly Choice[] }) {
+  return (
+    <>
+      {options.map(([optionValue, label]) => (
+        <option key={optionValue} value={optionValue}>
+          {label}
+        </option>
+      ))}
+    </>
   );
 }

@@ -4,7 +4,8 @@ import { normalizeLocationName } from '../frame/locationNames';
 import { occurrenceKeys } from '../frame/outsideData';
 import { usePersistedState, useResetOnChange } from '../frame/persistedState';
 import { formatCount } from './marketFormat';
-import { withChosen } from './filterChoices';
+import { ChoiceOptions } from './ChoiceSelect';
+import { type Choice, withChosen } from './filterChoices';
 import { MarketNotices } from './MarketNotices';
 import { MarketRow } from './MarketRow';
 import {
@@ -80,7 +81,7 @@ interface FilterSelectProps {
   caption: string;
   value: string;
   onChange: (value: string) => void;
-  options: readonly (readonly [value: string, label: string])[];
+  options: readonly Choice[];
 }
 
 function FilterSelect({ caption, value, onChange, options }: FilterSelectProps) {
@@ -88,11 +89,7 @@ function FilterSelect({ caption, value, onChange, options }: FilterSelectProps) 
     <label className="market-filter">
       <span className="market-filter__caption">{caption}</span>
       <select value={value} onChange={(event) => onChange(event.target.value)}>
-        {options.map(([optionValue, label]) => (
-          <option key={optionValue} value={optionValue}>
-            {label}
-          </option>
-        ))}
+        <ChoiceOptions options={options} />
       </select>
     </label>
   );

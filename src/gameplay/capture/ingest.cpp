@@ -22,21 +22,6 @@ constexpr const char* kUpdateCounters =
 constexpr const char* kEndSession =
     "UPDATE game_sessions SET ended_at = COALESCE(?1, started_at) WHERE id = ?2";
 
-// Rolls back the open transaction unless it was committed. Declared before the
-// statements of the transaction, so they are finalized first.
-class Transaction {
- public:
-  explicit Transaction(Connection& db) : db_(db) {}
-  ~Transaction() {
-    if (!sqlite3_get_autocommit(db_.get())) (void)db_.exec("ROLLBACK");
-  }
-  Transaction(const Transaction&) = delete;
-  Transaction& operator=(const Transaction&) = delete;
-
- private:
-  Connection& db_;
-};
-
 void bind_event(Statement& insert, std::int64_t session_id, const ParsedEvent& ev) {
   insert.bind(1, session_id)
       .bind(2, ev.occurred_at)
@@ -85,7 +70,7 @@ Result<IngestOutcome> ingest_lines(Connection& db, const std::filesystem::path& 
   // pages are used, so a pass over a few new lines costs nothing more.
   TRY(db.exec("PRAGMA cache_size=-65536"));
   TRY(db.exec("BEGIN DEFERRED"));
-  Transaction transaction(db);
+  RollbackGuard rollback(db);
   auto insert = db.prepare(kInsertEvent);
   TRY(insert);
 

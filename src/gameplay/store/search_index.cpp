@@ -15,10 +15,11 @@ namespace {
 // the seven searched texts, split by the unit separator, so that the
 // tokenizer gives each of an event's trigrams once.
 // New events reach the index after their ingestion, in batches on the
-// tracker thread: a trigger per row would write a segment per event (the
-// index writes its pending terms out at the end of every statement), and
-// even in bulk the trigrams cost more than storing the rows, which should not
-// hold up capture. Deletes and changes are rare and go through triggers.
+// tracker thread: a trigger per row would write a segment per event (a
+// statement that opens a statement journal, as a trigger's does, writes the
+// index's pending terms out), and even in bulk the trigrams cost more than
+// storing the rows, which should not hold up capture. Deletes and changes are
+// rare and go through triggers.
 std::string searched_text(const std::string& row) {
   std::string text;
   for (const char* column : {"title", "summary", "event_type", "item", "location", "details_json",
@@ -72,20 +73,6 @@ constexpr std::int64_t kLayout = 2;
 const std::string kIndexRows =
     "INSERT OR REPLACE INTO game_events_search (rowid, text) SELECT id, " + searched_text("") +
     " FROM game_events WHERE id >= ?1 AND id < ?2";
-
-// Rolls back the open transaction unless it was committed.
-class RollbackGuard {
- public:
-  explicit RollbackGuard(Connection& db) : db_(db) {}
-  ~RollbackGuard() {
-    if (!sqlite3_get_autocommit(db_.get())) (void)db_.exec("ROLLBACK");
-  }
-  RollbackGuard(const RollbackGuard&) = delete;
-  RollbackGuard& operator=(const RollbackGuard&) = delete;
-
- private:
-  Connection& db_;
-};
 
 Result<bool> index_exists(Connection& db) {
   auto stmt = db.prepare(

@@ -1,7 +1,8 @@
 #pragma once
 // The search index: a trigram full-text index over the seven searched columns
-// of game_events (see search_tokenizer.h). It only narrows a search down to candidates; the LIKE test
-// of the search still decides every row, so the answer is the plain scan's.
+// of game_events (see search_tokenizer.h). It only narrows a search down to
+// candidates; the LIKE test of the search still decides every row, so the
+// answer is the plain scan's.
 // Events newer than the index are scanned as they are.
 
 #include <cstdint>

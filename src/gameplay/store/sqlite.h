@@ -77,4 +77,20 @@ class Statement {
   int bind_error_ = SQLITE_OK;
 };
 
+// Rolls back the connection's open transaction unless it was committed.
+// Declared before the statements of the transaction, so they are finalized
+// first.
+class RollbackGuard {
+ public:
+  explicit RollbackGuard(Connection& db) : db_(db) {}
+  ~RollbackGuard() {
+    if (!sqlite3_get_autocommit(db_.get())) (void)db_.exec("ROLLBACK");
+  }
+  RollbackGuard(const RollbackGuard&) = delete;
+  RollbackGuard& operator=(const RollbackGuard&) = delete;
+
+ private:
+  Connection& db_;
+};
+
 }  // namespace keldra
