@@ -6,9 +6,9 @@ import { loadSettings, useSettings } from '../frame/useSettings';
 import { persistedStatePrefix, usePersistedState } from '../frame/persistedState';
 import { storeJson } from '../frame/webStorage';
 import { downloadBlueprints, loadBlueprintList } from '../reference/blueprintsClient';
-import { fetchComponentSnapshot, loadComponentSnapshot } from '../reference/componentsClient';
-import { fetchShipSnapshot, loadShipSnapshot } from '../reference/shipsClient';
-import { fetchTradeMarket, getCachedTradeMarket } from '../trading/tradeMarketClient';
+import { componentsSnapshotKey, fetchComponentSnapshot, loadComponentSnapshot } from '../reference/componentsClient';
+import { fetchShipSnapshot, loadShipSnapshot, shipsSnapshotKey } from '../reference/shipsClient';
+import { fetchTradeMarket, getCachedTradeMarket, tradeMarketKey } from '../trading/tradeMarketClient';
 import { originQuota, useQuotaStorage, type QuotaStorage } from './quotaStorage';
 import { realSizeAnswer } from './realSizeSet';
 
@@ -66,5 +66,26 @@ describe('web storage at real size', () => {
     // the quota was reached: the oldest caches made room for newer ones
     expect([getCachedTradeMarket(), loadComponentSnapshot(), loadShipSnapshot(), loadBlueprintList()]).toContain(null);
     changeSettingsAndViewState();
+  });
+
+  it('reads a packed snapshot that is not well-formed as nothing stored', async () => {
+    await fillEveryCache();
+    const loaders: [key: string, list: string, load: () => unknown][] = [
+      [tradeMarketKey, 'prices', getCachedTradeMarket],
+      [componentsSnapshotKey, 'components', loadComponentSnapshot],
+      [shipsSnapshotKey, 'ships', loadShipSnapshot],
+    ];
+    for (const [key, list, load] of loaders) {
+      const packed = JSON.parse(storage.getItem(key)!) as Record<string, unknown[]>;
+      const spoilt: Record<string, (entries: unknown[]) => unknown[]> = {
+        'one entry short': (entries) => entries.slice(1),
+        'a text index past the texts': (entries) => entries.map(() => packed.texts.length),
+        'a text for a number': (entries) => entries.map(String),
+      };
+      for (const [how, spoil] of Object.entries(spoilt)) {
+        storage.setItem(key, JSON.stringify({ ...packed, [list]: spoil(packed[list]) }));
+        expect(load(), `${key}: ${how}`).toBeNull();
+      }
+    }
   });
 });
