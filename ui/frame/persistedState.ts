@@ -1,5 +1,6 @@
 // View state kept in web storage, one key per setting of a view.
 import { useEffect, useRef, useState, type Dispatch, type SetStateAction } from 'react';
+import { storeUserJson } from './webStorage';
 
 export const persistedStatePrefix = 'keldra:ui-state:v1:';
 
@@ -34,13 +35,8 @@ export function usePersistedState<T extends PersistedValue>(
   defaultValue: T,
 ): [Persisted<T>, Dispatch<SetStateAction<Persisted<T>>>] {
   const [value, setValue] = useState<Persisted<T>>(() => readStored(viewKey, defaultValue));
-  useEffect(() => {
-    try {
-      localStorage.setItem(persistedStatePrefix + viewKey, JSON.stringify(value));
-    } catch {
-      // full or unavailable storage: the view keeps working from memory
-    }
-  }, [viewKey, value]);
+  // Caches make room for it; unavailable storage leaves it in memory.
+  useEffect(() => void storeUserJson(persistedStatePrefix + viewKey, value), [viewKey, value]);
   return [value, setValue];
 }
 

@@ -10,6 +10,7 @@ import {
   setLaunchAtLogin,
 } from './shellPlugins';
 import { failureText } from './failures';
+import { storeUserJson } from './webStorage';
 
 export interface AppSettings {
   keepRunningInTray: boolean;
@@ -76,14 +77,10 @@ export function loadSettings(): AppSettings {
   }
 }
 
-// One setItem of the whole record, so it is never half-written; a failed write
-// leaves the change in memory for this run.
+// One write of the whole record, so it is never half-written; caches make room
+// for it, and only unavailable storage leaves the change in memory for this run.
 function storeSettings(settings: AppSettings): void {
-  try {
-    localStorage.setItem(settingsStorageKey, JSON.stringify(settings));
-  } catch {
-    // full or unavailable storage
-  }
+  storeUserJson(settingsStorageKey, settings);
 }
 
 // Granted already, else asks the system (which may ask the user).

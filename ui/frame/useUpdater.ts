@@ -13,6 +13,7 @@ import {
   sendSystemNotification,
   type DownloadEvent,
 } from './shellPlugins';
+import { storeUserText } from './webStorage';
 
 export type UpdaterStatus = 'idle' | 'checking' | 'up-to-date' | 'available' | 'downloading' | 'installing' | 'error';
 
@@ -58,11 +59,8 @@ function readLastNotifiedVersion(): string | null {
 }
 
 function storeLastNotifiedVersion(version: string): void {
-  try {
-    localStorage.setItem(lastNotifiedVersionKey, version);
-  } catch {
-    // the version is announced again at the next check
-  }
+  // when even that fails, the version is announced again at the next check
+  storeUserText(lastNotifiedVersionKey, version);
 }
 
 // Once per version across starts. A failed send leaves the version

@@ -1,4 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { cacheTimesKey } from '../frame/webStorage';
 import { askedFor, readApiFixture, stubFixtureFetch } from '../test/fixtureFetch';
 import {
   fetchAnnouncementsPage,
@@ -180,7 +181,8 @@ describe('requests', () => {
     const fetch = stubFixtureFetch({ [path]: () => new Response(html) });
     const snapshot = await fetchPage(page);
     expect(askedFor(fetch)).toEqual([path]);
-    const stored = Object.keys(localStorage);
+    // the record of when each cache was written aside
+    const stored = Object.keys(localStorage).filter((key) => key !== cacheTimesKey);
     expect(stored).toEqual(storedUnder ? [storedUnder] : []);
     if (storedUnder) expect(JSON.parse(localStorage.getItem(storedUnder)!)).toEqual(snapshot);
   });

@@ -1,7 +1,7 @@
 // The unread marks of the four feeds, kept across runs: every list that
 // arrives is recorded, and an item stays unread until its card is opened.
 import { useCallback, useEffect, useMemo, useState } from 'react';
-import { readStoredJson, storeJson } from '../frame/webStorage';
+import { readStoredJson, storeUserJson } from '../frame/webStorage';
 import type { AnnouncementsSnapshot, PatchNotesSnapshot } from './forumClient';
 import type { NewsSnapshot } from './newsClient';
 import type { ServiceStatusSnapshot } from './statusClient';
@@ -55,8 +55,9 @@ export function useUnreadUpdates(snapshots: FeedSnapshots): UnreadUpdates {
   useRecorded(setState, 'patch-notes', snapshots.patchNotes?.notes);
   useRecorded(setState, 'news', snapshots.news?.articles);
 
-  // Once after loading and after every change; storeJson ignores a failing write.
-  useEffect(() => storeJson(unreadStateKey, state), [state]);
+  // Once after loading and after every change; read marks are the user's own,
+  // so caches make room for them.
+  useEffect(() => void storeUserJson(unreadStateKey, state), [state]);
 
   const isUnread = useCallback((feed: FeedKey, id: string) => state[feed].unreadIds.includes(id), [state]);
   const markRead = useCallback((feed: FeedKey, id: string) => {

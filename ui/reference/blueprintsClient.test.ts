@@ -48,7 +48,8 @@ describe('downloading the blueprint list', () => {
     expect(list.blueprints.map((b) => b.output_name)).toEqual(['Karna Rifle', 'MedPen', 'Arclight Pistol', 'Unknown output (bp_ration)']);
     // members the page does not read are kept as sent
     expect(list.blueprints[0].output).toEqual({ type_label: 'Weapon', grade: 'B' });
-    expect(setItem).toHaveBeenCalledTimes(1);
+    // once, beside the record of when each cache was written
+    expect(setItem.mock.calls.filter(([key]) => key === blueprintListKey)).toHaveLength(1);
     expect(loadBlueprintList()).toEqual(list);
   });
 

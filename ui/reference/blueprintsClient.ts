@@ -146,6 +146,28 @@ export async function fetchGameVersions(signal?: AbortSignal): Promise<string[]>
   return data.filter(isRecord).flatMap((entry) => (typeof entry.code === 'string' ? [entry.code] : []));
 }
 
+// The members the page reads, the only ones stored: the wiki's records carry
+// many more, which would take web storage the user's own values need.
+const readMemberNames = [
+  'uuid',
+  'output_name',
+  'game_version',
+  'ingredients',
+  'dismantle_returns',
+  'key',
+  'output',
+  'craft_time_seconds',
+  'is_available_by_default',
+  'unlocking_missions_count',
+  'unlocking_missions',
+  'requirement_groups',
+  'tiers',
+] as const satisfies readonly (keyof Blueprint)[];
+
+function readMembers(record: Blueprint): Blueprint {
+  return Object.fromEntries(readMemberNames.filter((name) => Object.hasOwn(record, name)).map((name) => [name, record[name]])) as Blueprint;
+}
+
 export function loadBlueprintList(): BlueprintList | null {
   const stored = readStoredJson(blueprintListKey);
   if (!isRecord(stored)) return null;
@@ -183,7 +205,7 @@ export async function downloadBlueprints(
     onProgress?.(byUuid.size);
   }
   const list: BlueprintList = { version: pinned, fetchedAt: new Date().toISOString(), blueprints: [...byUuid.values()] };
-  storeJson(blueprintListKey, list);
+  storeJson(blueprintListKey, { ...list, blueprints: list.blueprints.map(readMembers) });
   return list;
 }
 

@@ -14,7 +14,19 @@ import {
 } from '../frame/outsideData';
 import { fetchRemote } from '../frame/remote';
 import { safeOutsideUrl, serviceOrigin, serviceUrl } from '../frame/services';
-import { readStoredJson, storeJson } from '../frame/webStorage';
+import {
+  groupsOf,
+  packShops,
+  readStoredJson,
+  storedNumber,
+  storedOptionalString,
+  storedString,
+  storedTexts,
+  storeJson,
+  TextTable,
+  unpackShops,
+  unpacked,
+} from '../frame/webStorage';
 import { compareNames } from './shipsClient';
 
 export interface ShipComponent {
@@ -157,16 +169,57 @@ export async function fetchComponentSnapshot(): Promise<ComponentSnapshot> {
   const categories = answers.slice(0, componentCategoryIds.length);
   const [prices, terminals] = answers.slice(componentCategoryIds.length);
   const snapshot = buildComponentSnapshot({ categories, prices, terminals }, new Date().toISOString());
-  storeJson(componentsSnapshotKey, snapshot);
+  storeJson(componentsSnapshotKey, packComponentSnapshot(snapshot));
   return snapshot;
 }
 
-// The stored snapshot, or null when nothing well-formed is stored.
+// Stored packed: one flat list of nine entries a component, repeated texts
+// (makers, categories, sizes, shops) as indexes into one list of texts.
+export function packComponentSnapshot(snapshot: ComponentSnapshot) {
+  const texts = new TextTable();
+  const components = snapshot.components.flatMap((component) => [
+    component.id,
+    component.uuid ?? null,
+    component.name,
+    texts.index(component.manufacturer),
+    texts.index(component.section),
+    texts.index(component.category),
+    texts.index(component.size),
+    texts.index(component.gameVersion),
+    packShops(component.purchaseLocations, texts),
+  ]);
+  return { packed: 1, fetchedAt: snapshot.fetchedAt, texts: texts.texts, components };
+}
+
+function unpackComponents(stored: OutsideRecord): ShipComponent[] {
+  const texts = new TextTable(storedTexts(stored.texts));
+  return groupsOf(stored.components, 9, (at) => {
+    const uuid = storedOptionalString(at(1));
+    return {
+      id: storedNumber(at(0)),
+      ...(uuid === null ? {} : { uuid }),
+      name: storedString(at(2)),
+      manufacturer: texts.at(at(3)),
+      section: texts.at(at(4)),
+      category: texts.at(at(5)),
+      size: texts.at(at(6)),
+      gameVersion: texts.at(at(7)),
+      purchaseLocations: unpackShops(at(8), texts),
+    };
+  });
+}
+
+// The stored snapshot, packed or as records, or null when nothing
+// well-formed is stored.
 export function loadComponentSnapshot(): ComponentSnapshot | null {
   const stored = readStoredJson(componentsSnapshotKey);
   if (!isRecord(stored)) return null;
   const { fetchedAt, components } = stored;
-  if (typeof fetchedAt !== 'string' || fetchedAt === '' || !Array.isArray(components)) return null;
+  if (typeof fetchedAt !== 'string' || fetchedAt === '') return null;
+  if (stored.packed === 1) {
+    return unpacked(() => ({ fetchedAt, components: unpackComponents(stored) }));
+  }
+  if (!Array.isArray(components)) return null;
   return { fetchedAt, components: components as ShipComponent[] };
 }
 

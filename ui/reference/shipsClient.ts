@@ -12,7 +12,20 @@ import {
 } from '../frame/outsideData';
 import { fetchRemote } from '../frame/remote';
 import { safeOutsideUrl, serviceUrl } from '../frame/services';
-import { readStoredJson, storeJson } from '../frame/webStorage';
+import {
+  groupsOf,
+  packShops,
+  readStoredJson,
+  storedNumber,
+  storedOptionalString,
+  storedString,
+  storedTexts,
+  storeJson,
+  TextTable,
+  unpackShops,
+  unpacked,
+  unreadable,
+} from '../frame/webStorage';
 
 export interface Ship {
   id: number;
@@ -179,15 +192,89 @@ export async function fetchShipSnapshot(): Promise<ShipSnapshot> {
     Object.fromEntries(names.map((name, i) => [name, answers[i]])) as ShipAnswers,
     new Date().toISOString(),
   );
-  storeJson(shipsSnapshotKey, snapshot);
+  storeJson(shipsSnapshotKey, packShipSnapshot(snapshot));
   return snapshot;
 }
 
-// The stored snapshot, or null when nothing well-formed is stored.
+// Stored packed: one flat list of 23 entries a ship, repeated texts (makers,
+// roles, shops) as indexes into one list of texts.
+const shipFields = 23;
+
+export function packShipSnapshot(snapshot: ShipSnapshot) {
+  const texts = new TextTable();
+  const ships = snapshot.ships.flatMap((ship) => [
+    ship.id,
+    ship.uuid ?? null,
+    ship.slug ?? null,
+    ship.name,
+    ship.fullName,
+    texts.index(ship.manufacturer),
+    texts.index(ship.kind),
+    ship.roles.map((role) => texts.index(role)),
+    ship.isConcept ? 1 : 0,
+    ship.cargoCapacity,
+    ship.crewMin,
+    ship.crewMax,
+    ship.mass,
+    ship.length,
+    ship.width,
+    ship.height,
+    ship.padType,
+    ship.imageUrl,
+    ship.fallbackImageUrl,
+    ship.pledgeUrl,
+    texts.index(ship.gameVersion),
+    packShops(ship.purchaseLocations, texts),
+    packShops(ship.rentalLocations, texts),
+  ]);
+  return { packed: 1, fetchedAt: snapshot.fetchedAt, texts: texts.texts, ships };
+}
+
+function unpackShips(stored: Record<string, unknown>): Ship[] {
+  const texts = new TextTable(storedTexts(stored.texts));
+  return groupsOf(stored.ships, shipFields, (at) => {
+    const [uuid, slug] = [storedOptionalString(at(1)), storedOptionalString(at(2))];
+    const kind = texts.at(at(6));
+    const roles = at(7);
+    if ((kind !== 'Ship' && kind !== 'Ground Vehicle') || !Array.isArray(roles)) throw unreadable();
+    return {
+      id: storedNumber(at(0)),
+      ...(uuid === null ? {} : { uuid }),
+      ...(slug === null ? {} : { slug }),
+      name: storedString(at(3)),
+      fullName: storedString(at(4)),
+      manufacturer: texts.at(at(5)),
+      kind,
+      roles: roles.map((role) => texts.at(role)),
+      isConcept: at(8) === 1,
+      cargoCapacity: storedNumber(at(9)),
+      crewMin: storedNumber(at(10)),
+      crewMax: storedNumber(at(11)),
+      mass: storedNumber(at(12)),
+      length: storedNumber(at(13)),
+      width: storedNumber(at(14)),
+      height: storedNumber(at(15)),
+      padType: storedOptionalString(at(16)),
+      imageUrl: storedOptionalString(at(17)),
+      fallbackImageUrl: storedOptionalString(at(18)),
+      pledgeUrl: storedOptionalString(at(19)),
+      gameVersion: texts.at(at(20)),
+      purchaseLocations: unpackShops(at(21), texts),
+      rentalLocations: unpackShops(at(22), texts),
+    };
+  });
+}
+
+// The stored snapshot, packed or as records, or null when nothing
+// well-formed is stored.
 export function loadShipSnapshot(): ShipSnapshot | null {
   const stored = readStoredJson(shipsSnapshotKey);
   if (typeof stored !== 'object' || stored === null) return null;
   const { fetchedAt, ships } = stored as Partial<ShipSnapshot>;
-  if (typeof fetchedAt !== 'string' || fetchedAt === '' || !Array.isArray(ships)) return null;
+  if (typeof fetchedAt !== 'string' || fetchedAt === '') return null;
+  if ((stored as { packed?: unknown }).packed === 1) {
+    return unpacked(() => ({ fetchedAt, ships: unpackShips(stored as Record<string, unknown>) }));
+  }
+  if (!Array.isArray(ships)) return null;
   return { fetchedAt, ships };
 }

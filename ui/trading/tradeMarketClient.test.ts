@@ -237,6 +237,19 @@ describe('getTerminalDistance', () => {
     expect(fetch).toHaveBeenCalledTimes(2);
   });
 
+  it('keeps the 500 newest pairs, so the record cannot fill web storage', async () => {
+    const getTerminalDistance = await load();
+    vi.stubGlobal('fetch', vi.fn(async () => distanceAnswer(2)));
+    const older = Object.fromEntries(Array.from({ length: 600 }, (_, n) => [`${n}-0`, { distance: 1, fetchedAt: n }]));
+    localStorage.setItem(terminalDistancesKey, JSON.stringify(older));
+    await getTerminalDistance(7, 8);
+    const kept = Object.keys(storedDistances());
+    expect(kept).toHaveLength(500);
+    expect(kept).toContain('7-8');
+    expect(kept).toContain('599-0');
+    expect(kept).not.toContain('100-0');
+  });
+
   it('shares one request between callers of the same pair', async () => {
     const getTerminalDistance = await load();
     const { fetch, pending } = controlledFetch();

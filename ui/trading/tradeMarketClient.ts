@@ -13,7 +13,7 @@ import {
 } from '../frame/outsideData';
 import { fetchRemote } from '../frame/remote';
 import { serviceUrl } from '../frame/services';
-import { readStoredJson, storeJson } from '../frame/webStorage';
+import { groupsOf, readStoredJson, storedNumber, storedString, storedTexts, storeJson, TextTable, unpacked } from '../frame/webStorage';
 
 export interface StarSystem {
   id: number;
@@ -183,15 +183,116 @@ export async function fetchTradeMarket(): Promise<TradeMarketSnapshot> {
     fetchMarketList('/commodities_prices_all'),
   ]);
   const snapshot = buildTradeMarket(systems, terminals, prices);
-  storeJson(tradeMarketKey, snapshot);
+  storeJson(tradeMarketKey, packTradeMarket(snapshot));
   return snapshot;
 }
 
-// Reads a stored snapshot; one from before `systems` was kept reads it as empty.
+// ---- stored form ----
+
+// Tens of thousands of price rows would fill most of web storage as records:
+// each row is stored as nine numbers in one flat list, its texts (commodity
+// names, box sizes) as indexes into one list of texts, and its report time in
+// seconds before `fetchedAt`.
+const priceFields = 9;
+const terminalFlags = ['supportsAutoload', 'hasDockingPort', 'hasLoadingDock', 'hasFreightElevator'] as const;
+
+interface PackedTradeMarket {
+  packed: 1;
+  fetchedAt: string;
+  texts: string[];
+  systems: (number | string)[];
+  terminals: (number | string)[];
+  prices: number[];
+}
+
+export function packTradeMarket(snapshot: TradeMarketSnapshot): PackedTradeMarket {
+  const texts = new TextTable();
+  const base = Date.parse(snapshot.fetchedAt) || 0;
+  const prices: number[] = [];
+  for (const price of snapshot.prices) {
+    prices.push(
+      price.commodityId,
+      texts.index(price.commodityName),
+      price.terminalId,
+      price.buyPrice,
+      price.sellPrice,
+      price.supply,
+      price.demand,
+      texts.index(price.containerSizes.join(',')),
+      (base - Date.parse(price.updatedAt)) / 1000,
+    );
+  }
+  return {
+    packed: 1,
+    fetchedAt: snapshot.fetchedAt,
+    texts: texts.texts,
+    systems: snapshot.systems.flatMap((system) => [system.id, system.name]),
+    terminals: snapshot.terminals.flatMap((terminal) => [
+      terminal.id,
+      terminal.name,
+      terminal.systemId,
+      terminal.systemName,
+      terminal.location,
+      terminalFlags.reduce((bits, flag, bit) => bits | (terminal[flag] ? 1 << bit : 0), 0),
+      terminal.maxContainerSize,
+    ]),
+    prices,
+  };
+}
+
+function unpackTradeMarket(value: Record<string, unknown>, fetchedAt: string): TradeMarketSnapshot {
+  const texts = new TextTable(storedTexts(value.texts));
+  const base = Date.parse(fetchedAt) || 0;
+  const sizes = new Map<number, number[]>();
+  const sizesAt = (index: unknown) => {
+    const at = storedNumber(index);
+    let list = sizes.get(at);
+    if (!list) sizes.set(at, (list = texts.at(at) ? texts.at(at).split(',').map(Number) : []));
+    // each price row holds its own list, as a freshly built snapshot does
+    return [...list];
+  };
+  return {
+    fetchedAt,
+    systems: groupsOf(value.systems, 2, (at) => ({ id: storedNumber(at(0)), name: storedString(at(1)) })),
+    terminals: groupsOf(value.terminals, 7, (at) => {
+      const bits = storedNumber(at(5));
+      return {
+        id: storedNumber(at(0)),
+        name: storedString(at(1)),
+        systemId: storedNumber(at(2)),
+        systemName: storedString(at(3)),
+        location: storedString(at(4)),
+        supportsAutoload: (bits & 1) !== 0,
+        hasDockingPort: (bits & 2) !== 0,
+        hasLoadingDock: (bits & 4) !== 0,
+        hasFreightElevator: (bits & 8) !== 0,
+        maxContainerSize: storedNumber(at(6)),
+      };
+    }),
+    prices: groupsOf(value.prices, priceFields, (at) => ({
+      commodityId: storedNumber(at(0)),
+      commodityName: texts.at(at(1)),
+      terminalId: storedNumber(at(2)),
+      buyPrice: storedNumber(at(3)),
+      sellPrice: storedNumber(at(4)),
+      supply: storedNumber(at(5)),
+      demand: storedNumber(at(6)),
+      containerSizes: sizesAt(at(7)),
+      updatedAt: new Date(base - Math.round(storedNumber(at(8)) * 1000)).toISOString(),
+    })),
+  };
+}
+
+// Reads a stored snapshot, packed or as records; one from before `systems`
+// was kept reads it as empty. Anything unreadable is no snapshot.
 export function parseStoredTradeMarket(value: unknown): TradeMarketSnapshot | null {
   if (!isRecord(value)) return null;
   const { fetchedAt, systems, terminals, prices } = value;
-  if (typeof fetchedAt !== 'string' || !fetchedAt || !Array.isArray(terminals) || !Array.isArray(prices)) return null;
+  if (typeof fetchedAt !== 'string' || !fetchedAt) return null;
+  if (value.packed === 1) {
+    return unpacked(() => unpackTradeMarket(value, fetchedAt));
+  }
+  if (!Array.isArray(terminals) || !Array.isArray(prices)) return null;
   return { fetchedAt, systems: Array.isArray(systems) ? systems : [], terminals, prices };
 }
 
@@ -207,6 +308,9 @@ interface TerminalDistanceEntry {
 }
 
 const distanceLifetimeMs = 43_200_000;
+const distancesKept = 500;
+
+const entryTime = (entry: unknown) => (isRecord(entry) && typeof entry.fetchedAt === 'number' ? entry.fetchedAt : Number.NEGATIVE_INFINITY);
 const maxRunningLookups = 4;
 const attempts = 3;
 const retryStepMs = 350;
@@ -269,8 +373,13 @@ function startWaitingJobs(): void {
 
 async function lookUpDistance(key: string, path: string): Promise<number> {
   const distance = readDistance(await fetchDistanceWithRetries(path));
-  // read again: other lookups may have stored entries meanwhile
-  const distances = readDistances();
+  // read again: other lookups may have stored entries meanwhile; only the
+  // newest are kept, so the record does not grow with every pair ever asked for
+  const kept = Object.entries(readDistances())
+    .filter(([other]) => other !== key)
+    .sort(([, a], [, b]) => entryTime(b) - entryTime(a))
+    .slice(0, distancesKept - 1);
+  const distances: Record<string, unknown> = Object.fromEntries(kept);
   distances[key] = { distance, fetchedAt: Date.now() } satisfies TerminalDistanceEntry;
   storeJson(terminalDistancesKey, distances);
   return distance;

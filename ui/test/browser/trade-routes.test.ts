@@ -7,7 +7,7 @@ import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import type { Route } from 'playwright-core';
 import { afterEach, describe, expect, it } from 'vitest';
-import { tradeMarketKey, type TradeMarketSnapshot } from '../../trading/tradeMarketClient';
+import { parseStoredTradeMarket, tradeMarketKey } from '../../trading/tradeMarketClient';
 import { findTradeRoutes } from '../../trading/tradeRouteEngine';
 import { artifactPath, closeAndCheck, openPreview, type PreviewSession } from './harness';
 
@@ -55,7 +55,7 @@ describe('the Trade Routes view', () => {
     // the count is the engine's over the snapshot the page stored
     const stored = await page.evaluate((key) => localStorage.getItem(key), tradeMarketKey);
     const routes = findTradeRoutes(
-      JSON.parse(stored ?? 'null') as TradeMarketSnapshot,
+      parseStoredTradeMarket(JSON.parse(stored ?? 'null'))!,
       {
         cargoCapacity: 120,
         funds: null,
