@@ -100,16 +100,16 @@ TestHttpsServer::TestHttpsServer() {
   folder_ = tmpl;
   ca_file_ = folder_ + "/ca.pem";
 
-  EVP_PKEY* key = EVP_EC_gen("P-256");
+  // One certificate for every server of the process, so one CA file trusts
+  // several servers as several hosts.
+  static EVP_PKEY* const key = EVP_EC_gen("P-256");
   require(key != nullptr, "key");
-  X509* cert = make_certificate(key);
+  static X509* const cert = make_certificate(key);
   FILE* pem = std::fopen(ca_file_.c_str(), "w");
   require(pem != nullptr && PEM_write_X509(pem, cert) == 1, "writing the certificate");
   std::fclose(pem);
   tls_ = SSL_CTX_new(TLS_server_method());
   require(SSL_CTX_use_certificate(tls_, cert) == 1 && SSL_CTX_use_PrivateKey(tls_, key) == 1, "TLS context");
-  X509_free(cert);
-  EVP_PKEY_free(key);
 
   listen_fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in address{};
