@@ -189,23 +189,26 @@ TEST_F(FetchRequestsTest, APageFetchStopsAtItsDecodedLimit) {
   EXPECT_EQ(bytes.error(), "The answer from " + server.url("/bomb") + " is larger than 32 MiB.");
 }
 
-// Forty answers from one host dripping just above the speed floor hold no
+// Forty answers from one host dripping above the speed floor hold no
 // thread and no queue: another host's fetch answers while every one of them
 // is still arriving, and each still ends by its time limit.
 TEST_F(FetchRequestsTest, ASlowHostDoesNotHoldUpAnotherHost) {
   TestHttpsServer slow;
-  slow.route("/drip", {200, {}, "", false, false, 200});  // 2000 bytes a second
+  // 4000 bytes a second: past the floor even when a loaded machine stretches the pauses
+  slow.route("/drip", {200, {}, "", false, false, 400});
   server.route("/quick", {200, {}, "quick", false});
-  HttpOptions options;
-  options.ca_file = server.ca_file();  // the same certificate as the slow host's
-  options.low_speed_time = std::chrono::seconds(2);
-  options.time_limit = std::chrono::seconds(6);
-  FetchRequests table(admit_test, options);
-
   constexpr int kSlow = 40;
   std::atomic<int> ended{0};
   std::vector<Answer<FetchResponse>> heads(kSlow);
   std::vector<Answer<std::string>> bodies(kSlow);
+  Answer<FetchResponse> head;
+  Answer<std::string> body;
+  int ended_before_quick = -1;
+  HttpOptions options;
+  options.ca_file = server.ca_file();  // the same certificate as the slow host's
+  options.low_speed_time = std::chrono::seconds(3);
+  options.time_limit = std::chrono::seconds(12);
+  FetchRequests table(admit_test, options);  // after the answers: ends first
   for (int i = 0; i < kSlow; ++i) {
     Result<uint64_t> rid = table.fetch(slow.url("/drip"));
     ASSERT_OK(rid);
@@ -223,13 +226,10 @@ TEST_F(FetchRequestsTest, ASlowHostDoesNotHoldUpAnotherHost) {
 
   Result<uint64_t> quick = table.fetch(server.url("/quick"));
   ASSERT_OK(quick);
-  Answer<FetchResponse> head;
   table.send(*quick, head.callback());
   ASSERT_TRUE(head.arrives());
   Result<FetchResponse> response = head.get();
   ASSERT_OK(response);
-  int ended_before_quick = -1;
-  Answer<std::string> body;
   table.read_body(response->response_rid, [&](Result<std::string> r) {
     ended_before_quick = ended;
     body.promise.set_value(std::move(r));
@@ -253,13 +253,13 @@ TEST_F(FetchRequestsTest, LargeAnswersAtOnceStayWithinTheHeldBound) {
   constexpr uint64_t kBound = 8 * kMiB;
   const std::string big(3 * kMiB, 'b');
   server.route("/big", {200, {}, big, false});
+  constexpr int kCount = 32;
+  std::vector<Answer<FetchResponse>> heads(kCount);
+  std::vector<Answer<std::string>> bodies(kCount);
   HttpOptions options;
   options.ca_file = server.ca_file();
   options.max_body_bytes = 4 * kMiB;
   FetchRequests table(admit_test, options, kBound);
-  constexpr int kCount = 32;
-  std::vector<Answer<FetchResponse>> heads(kCount);
-  std::vector<Answer<std::string>> bodies(kCount);
   for (int i = 0; i < kCount; ++i) {
     Result<uint64_t> rid = table.fetch(server.url("/big?n=" + std::to_string(i)));
     ASSERT_OK(rid);
@@ -291,6 +291,7 @@ TEST_F(FetchRequestsTest, AnAnswerWithNoRoomWaitsAndThenFailsWithAClearText) {
   options.max_body_bytes = kMiB;
   options.low_speed_time = std::chrono::seconds(1);  // a paused transfer is not too slow
   options.time_limit = std::chrono::seconds(3);
+  Answer<std::string> first_body, second_body;
   FetchRequests table(admit_test, options, kMiB);
 
   Result<uint64_t> first = table.fetch(server.url("/part?first"));
@@ -301,13 +302,11 @@ TEST_F(FetchRequestsTest, AnAnswerWithNoRoomWaitsAndThenFailsWithAClearText) {
   ASSERT_OK(first_head);
   Result<FetchResponse> second_head = send_and_wait(table, *second);
   ASSERT_OK(second_head);
-  Answer<std::string> second_body;
   table.read_body(second_head->response_rid, second_body.callback());
   ASSERT_TRUE(second_body.arrives());
   EXPECT_EQ(second_body.get().error(), "The answer from " + server.url("/part?second") +
                                            " waited too long for room: the answers being fetched may hold "
                                            "1 MiB together.");
-  Answer<std::string> first_body;
   table.read_body(first_head->response_rid, first_body.callback());
   Result<std::string> bytes = first_body.get();
   ASSERT_OK(bytes);

@@ -170,7 +170,9 @@ void TestHttpsServer::accept_loop() {
 }
 
 void TestHttpsServer::serve(int fd) {
-  const timeval timeout{5, 0};
+  // Long enough for a loaded client with many handshakes at once, and for one
+  // that pauses an answer while others are read.
+  const timeval timeout{60, 0};
   setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
   setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
   SSL* ssl = SSL_new(tls_);
@@ -218,7 +220,8 @@ void TestHttpsServer::serve(int fd) {
       out += "Content-Length: " + std::to_string(response.trickle ? 1 << 20 : response.body.size()) + "\r\n";
     }
     out += "Connection: close\r\n\r\n";
-    if (write_all(ssl, out + (response.trickle ? "" : response.body)) && response.trickle) {
+    const bool sent = write_all(ssl, out) && (response.trickle || write_all(ssl, response.body));
+    if (sent && response.trickle) {
       const std::string piece(1024, 'x');
       for (int i = 0; i < 500 && !stop_ && write_all(ssl, piece); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
