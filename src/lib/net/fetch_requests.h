@@ -5,7 +5,8 @@
 // fetch_cancel_body). Every transfer runs on one HttpLoop, so a slow answer
 // never holds up another fetch. The bodies held at once, arriving or not yet
 // read, are bounded together: a piece that would pass the bound waits (its
-// transfer pauses) until bodies are read or dropped. Answers arrive through
+// transfer pauses) until bodies are read or dropped, or until its time limit
+// ends it with a text that says why. Answers arrive through
 // callbacks on the loop's thread (or at once on the caller's thread, for an
 // unknown id or a body already in), and each callback runs exactly once.
 // Thread-safe.

@@ -172,7 +172,7 @@ void TestHttpsServer::accept_loop() {
 void TestHttpsServer::serve(int fd) {
   // Long enough for a loaded client with many handshakes at once, and for one
   // that pauses an answer while others are read.
-  const timeval timeout{60, 0};
+  const timeval timeout{300, 0};
   setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
   setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
   SSL* ssl = SSL_new(tls_);
