@@ -17,6 +17,7 @@ struct FetchRequests::Transfer {
 
   std::function<void(Result<FetchResponse>)> on_response;  // send's callback, until called
   uint64_t response_rid = 0;
+  uint64_t arrival = 0;  // its place in arriving_
   bool finished = false;  // the body is complete, or failed
   bool dropped = false;   // cancel_body
   bool waiting = false;   // its last piece is waiting for room
@@ -86,7 +87,8 @@ LoopHandlers FetchRequests::handlers(const std::shared_ptr<Transfer>& transfer) 
       std::lock_guard lock(mutex_);
       response_rid = next_id_++;
       responses_[response_rid] = transfer;
-      arriving_.insert(transfer->rid);
+      transfer->arrival = next_arrival_++;
+      arriving_.insert(transfer->arrival);
       transfer->response_rid = response_rid;
       done = std::exchange(transfer->on_response, nullptr);
     }
@@ -101,7 +103,7 @@ LoopHandlers FetchRequests::handlers(const std::shared_ptr<Transfer>& transfer) 
 Take FetchRequests::take(Transfer& transfer, std::string_view chunk) {
   std::lock_guard lock(mutex_);
   if (transfer.dropped) return Take::kStop;
-  const bool oldest = !arriving_.empty() && *arriving_.begin() == transfer.rid;
+  const bool oldest = !arriving_.empty() && *arriving_.begin() == transfer.arrival;
   if (held_ + chunk.size() > (oldest ? max_held_ : shared_held_)) {
     transfer.waiting = true;
     return Take::kLater;
@@ -127,7 +129,7 @@ void FetchRequests::ended(Transfer& transfer, Result<HttpHead> outcome) {
   {
     std::lock_guard lock(mutex_);
     requests_.erase(transfer.rid);
-    arriving_.erase(transfer.rid);  // the next oldest may now use all the room
+    if (transfer.response_rid) arriving_.erase(transfer.arrival);  // the next oldest may now use all the room
     done = std::exchange(transfer.on_response, nullptr);
     if (!done) {
       transfer.finished = true;

@@ -96,7 +96,10 @@ class FetchRequests {
   uint64_t next_id_ = 1;
   std::map<uint64_t, std::shared_ptr<Transfer>> requests_;   // until the transfer ends
   std::map<uint64_t, std::shared_ptr<Transfer>> responses_;  // until the body is read or dropped
-  std::set<uint64_t> arriving_;  // request ids whose body is arriving, oldest first
+  // The bodies arriving, by the order their heads came in: a later head never
+  // becomes the oldest, so the oldest's room is never taken back.
+  std::set<uint64_t> arriving_;
+  uint64_t next_arrival_ = 0;
   uint64_t held_ = 0;
   uint64_t most_held_ = 0;
   HttpLoop loop_;  // last: stopped first, while the tables still exist

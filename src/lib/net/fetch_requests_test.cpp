@@ -4,6 +4,7 @@
 
 #include <future>
 #include <set>
+#include <thread>
 
 #include "base/test_util.h"
 #include "lib/config/allow_list.h"
@@ -35,6 +36,16 @@ struct Answer {
   // Within a deadline so generous that only a fault misses it.
   bool arrives() { return future.wait_for(std::chrono::seconds(60)) == std::future_status::ready; }
 };
+
+// Waits until `holds` is true, within the same generous deadline.
+bool eventually(const std::function<bool()>& holds) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!holds()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
 
 // Sends request `rid` and waits for its head.
 Result<FetchResponse> send_and_wait(FetchRequests& table, uint64_t rid) {
@@ -309,6 +320,40 @@ TEST_F(FetchRequestsTest, AnAnswerWithNoRoomWaitsAndThenFailsWithAClearText) {
                                            "1 MiB together.");
   table.read_body(first_head->response_rid, first_body.callback());
   Result<std::string> bytes = first_body.get();
+  ASSERT_OK(bytes);
+  EXPECT_TRUE(*bytes == part);
+  EXPECT_LE(table.most_held_bytes(), kMiB);
+}
+
+// The body that arrived first keeps the room it may take, even when a request
+// fetched before it gets its head later: else each would wait for the other.
+TEST_F(FetchRequestsTest, ALaterHeadNeverTakesTheRoomOfTheFirstBody) {
+  const std::string part(600 * 1024, 'p');
+  server.route("/part", {200, {}, part, false});
+  server.route("/flow", {200, {}, "", false, false, 64 * 1024});  // on until its limit
+  HttpOptions options;
+  options.ca_file = server.ca_file();
+  options.max_body_bytes = kMiB;
+  options.time_limit = std::chrono::seconds(20);
+  Answer<std::string> part_body, flow_body;
+  FetchRequests table(admit_test, options, kMiB);
+
+  Result<uint64_t> early = table.fetch(server.url("/part"));
+  Result<uint64_t> flow = table.fetch(server.url("/flow"));
+  ASSERT_OK(early);
+  ASSERT_OK(flow);
+  Result<FetchResponse> flow_head = send_and_wait(table, *flow);
+  ASSERT_OK(flow_head);
+  table.read_body(flow_head->response_rid, flow_body.callback());
+  ASSERT_TRUE(eventually([&] { return table.most_held_bytes() > kMiB - part.size(); }));
+
+  Result<FetchResponse> part_head = send_and_wait(table, *early);
+  ASSERT_OK(part_head);
+  table.read_body(part_head->response_rid, part_body.callback());
+  ASSERT_TRUE(flow_body.arrives());
+  EXPECT_EQ(flow_body.get().error(), too_large_text(server.url("/flow"), kMiB));
+  ASSERT_TRUE(part_body.arrives());
+  Result<std::string> bytes = part_body.get();
   ASSERT_OK(bytes);
   EXPECT_TRUE(*bytes == part);
   EXPECT_LE(table.most_held_bytes(), kMiB);
