@@ -56,6 +56,14 @@ Result<FetchResponse> send_and_wait(FetchRequests& table, uint64_t rid) {
 
 class FetchRequestsTest : public ::testing::Test {
  protected:
+  // Options trusting the server, with these limits for each fetch.
+  HttpOptions limited(uint64_t max_body, std::chrono::milliseconds time_limit) const {
+    HttpOptions options;
+    options.ca_file = server.ca_file();
+    options.max_body_bytes = max_body;
+    options.time_limit = time_limit;
+    return options;
+  }
   std::unique_ptr<FetchRequests> make_table() {
     HttpOptions options;
     options.ca_file = server.ca_file();
@@ -267,10 +275,7 @@ TEST_F(FetchRequestsTest, LargeAnswersAtOnceStayWithinTheHeldBound) {
   constexpr int kCount = 32;
   std::vector<Answer<FetchResponse>> heads(kCount);
   std::vector<Answer<std::string>> bodies(kCount);
-  HttpOptions options;
-  options.ca_file = server.ca_file();
-  options.max_body_bytes = 4 * kMiB;
-  FetchRequests table(admit_test, options, kBound);
+  FetchRequests table(admit_test, limited(4 * kMiB, kPageFetchTimeLimit), kBound);
   for (int i = 0; i < kCount; ++i) {
     Result<uint64_t> rid = table.fetch(server.url("/big?n=" + std::to_string(i)));
     ASSERT_OK(rid);
@@ -297,11 +302,8 @@ TEST_F(FetchRequestsTest, LargeAnswersAtOnceStayWithinTheHeldBound) {
 TEST_F(FetchRequestsTest, AnAnswerWithNoRoomWaitsAndThenFailsWithAClearText) {
   const std::string part(600 * 1024, 'p');
   server.route("/part", {200, {}, part, false});
-  HttpOptions options;
-  options.ca_file = server.ca_file();
-  options.max_body_bytes = kMiB;
+  HttpOptions options = limited(kMiB, std::chrono::seconds(3));
   options.low_speed_time = std::chrono::seconds(1);  // a paused transfer is not too slow
-  options.time_limit = std::chrono::seconds(3);
   Answer<std::string> first_body, second_body;
   FetchRequests table(admit_test, options, kMiB);
 
@@ -331,12 +333,8 @@ TEST_F(FetchRequestsTest, ALaterHeadNeverTakesTheRoomOfTheFirstBody) {
   const std::string part(600 * 1024, 'p');
   server.route("/part", {200, {}, part, false});
   server.route("/flow", {200, {}, "", false, false, 64 * 1024});  // on until its limit
-  HttpOptions options;
-  options.ca_file = server.ca_file();
-  options.max_body_bytes = kMiB;
-  options.time_limit = std::chrono::seconds(20);
   Answer<std::string> part_body, flow_body;
-  FetchRequests table(admit_test, options, kMiB);
+  FetchRequests table(admit_test, limited(kMiB, std::chrono::seconds(20)), kMiB);
 
   Result<uint64_t> early = table.fetch(server.url("/part"));
   Result<uint64_t> flow = table.fetch(server.url("/flow"));
