@@ -78,20 +78,24 @@ long peak_rss_mib() {
   return -1;
 }
 
-// fetch, send and read_body, as the page's bridge does; `rid` gets the request id.
-std::future<Result<std::string>> get(net::FetchRequests& table, const std::string& address,
-                                     uint64_t* rid = nullptr) {
-  auto body = std::make_shared<std::promise<Result<std::string>>>();
-  std::future<Result<std::string>> answer = body->get_future();
+// fetch, send and read_body, as the page's bridge does: the body's size, the
+// body itself dropped at once as the bridge hands it on; `rid` gets the
+// request id.
+std::future<Result<uint64_t>> get(net::FetchRequests& table, const std::string& address,
+                                  uint64_t* rid = nullptr) {
+  auto size = std::make_shared<std::promise<Result<uint64_t>>>();
+  std::future<Result<uint64_t>> answer = size->get_future();
   Result<uint64_t> id = table.fetch(address);
   if (!id) {
-    body->set_value(Error{id.error()});
+    size->set_value(Error{id.error()});
     return answer;
   }
   if (rid) *rid = *id;
-  table.send(*id, [&table, body](Result<net::FetchResponse> head) {
-    if (!head) return body->set_value(Error{head.error()});
-    table.read_body(head->response_rid, [body](Result<std::string> r) { body->set_value(std::move(r)); });
+  table.send(*id, [&table, size](Result<net::FetchResponse> head) {
+    if (!head) return size->set_value(Error{head.error()});
+    table.read_body(head->response_rid, [size](Result<std::string> body) {
+      size->set_value(body ? Result<uint64_t>(body->size()) : Result<uint64_t>(Error{body.error()}));
+    });
   });
   return answer;
 }
@@ -113,11 +117,11 @@ int main() {
     options.time_limit = std::chrono::seconds(20);  // how long a queued fetch could wait at most
     net::FetchRequests table(admit, options);
     std::vector<uint64_t> slow_rids(40);
-    std::vector<std::future<Result<std::string>>> slow;
+    std::vector<std::future<Result<uint64_t>>> slow;
     for (uint64_t& rid : slow_rids) slow.push_back(get(table, url(servers.slow_port, "/drip"), &rid));
     std::this_thread::sleep_for(std::chrono::seconds(1));  // every drip under way
     const Clock::time_point start = Clock::now();
-    Result<std::string> quick = get(table, url(servers.quick_port, "/quick")).get();
+    Result<uint64_t> quick = get(table, url(servers.quick_port, "/quick")).get();
     quick_ms = ms_since(start);
     if (!quick) std::fprintf(stderr, "quick: %s\n", quick.error().c_str());
     for (uint64_t rid : slow_rids) table.cancel(rid);
@@ -130,14 +134,14 @@ int main() {
     options.time_limit = std::chrono::seconds(120);
     net::FetchRequests table(admit, options);
     const Clock::time_point start = Clock::now();
-    std::vector<std::future<Result<std::string>>> large;
+    std::vector<std::future<Result<uint64_t>>> large;
     for (int i = 0; i < 32; ++i) {
       large.push_back(get(table, url(servers.quick_port, "/big?n=" + std::to_string(i))));
     }
     for (auto& answer : large) {
-      Result<std::string> body = answer.get();  // dropped at once, as the page hands it on
-      if (!body) std::fprintf(stderr, "large: %s\n", body.error().c_str());
-      large_ok += body.ok() && body->size() == 31 * net::kMiB;
+      Result<uint64_t> size = answer.get();
+      if (!size) std::fprintf(stderr, "large: %s\n", size.error().c_str());
+      large_ok += size.ok() && *size == 31 * net::kMiB;
     }
     large_ms = ms_since(start);
   }
