@@ -36,7 +36,7 @@ struct NetState {
             },
             env.http) {}
 
-  // Hands a worker thread's answer to the event loop.
+  // Hands an answer from the transfer thread to the event loop.
   Responder on_loop(Responder respond) {
     return [post = env.post, respond](Result<std::string> answer) {
       post([respond, answer = std::move(answer)] { respond(answer); });

@@ -1,24 +1,28 @@
 #include "lib/net/fetch_requests.h"
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 
 namespace keldra::net {
 
-// One request and, once its head is in, its response. Fields below `mutex`
-// are guarded by it; the tables' mutex is never held at the same time.
+// One request and, once its head is in, its response. Every field but the
+// address and the cancel flag is guarded by the table's mutex.
 struct FetchRequests::Transfer {
   explicit Transfer(Address a) : address(std::move(a)) {}
   uint64_t rid = 0;
   Address address;  // as admitted: the handle that is sent
   std::atomic<bool> cancel{false};
-  bool sent = false;  // guarded by the tables' mutex
+  bool sent = false;
 
-  std::mutex mutex;
+  std::function<void(Result<FetchResponse>)> on_response;  // send's callback, until called
   uint64_t response_rid = 0;
+  uint64_t arrival = 0;  // its place in arriving_
   bool finished = false;  // the body is complete, or failed
   bool dropped = false;   // cancel_body
+  bool waiting = false;   // its last piece is waiting for room
   std::string body;
+  uint64_t held = 0;                                // bytes of `body` counted in held_
   std::optional<std::string> failure;               // why the body ended early
   std::function<void(Result<std::string>)> reader;  // a read_body waiting for the end
 };
@@ -33,13 +37,16 @@ HttpOptions with_page_limits(HttpOptions options) {
 
 }  // namespace
 
-FetchRequests::FetchRequests(AdmitFn admit, HttpOptions options, size_t threads)
-    : admit_(std::move(admit)), options_(with_page_limits(std::move(options))), pool_(threads) {}
+FetchRequests::FetchRequests(AdmitFn admit, HttpOptions options, uint64_t max_held_bytes)
+    : admit_(std::move(admit)),
+      options_(with_page_limits(std::move(options))),
+      max_held_(max_held_bytes),
+      shared_held_(max_held_bytes - std::min(max_held_bytes, *options_.max_body_bytes)) {}
 
 FetchRequests::~FetchRequests() {
   std::lock_guard lock(mutex_);
   for (auto& [rid, transfer] : requests_) transfer->cancel = true;
-  // pool_, destroyed first, then lets each transfer end and answer.
+  // loop_, destroyed first, then ends each transfer, and each answers.
 }
 
 Result<uint64_t> FetchRequests::fetch(std::string_view url) {
@@ -61,130 +68,145 @@ void FetchRequests::send(uint64_t rid, std::function<void(Result<FetchResponse>)
     if (it != requests_.end() && !it->second->sent) {
       transfer = it->second;
       transfer->sent = true;
+      transfer->on_response = std::move(done);
     }
   }
   if (!transfer) {
     done(Error{"There is no request " + std::to_string(rid) + " waiting to be sent."});
     return;
   }
-  pool_.post([this, transfer, done = std::move(done)] { run(transfer, done); });
+  loop_.start(transfer->address, admit_, options_, handlers(transfer), &transfer->cancel);
 }
 
-void FetchRequests::run(const std::shared_ptr<Transfer>& transfer,
-                        const std::function<void(Result<FetchResponse>)>& done) {
-  bool answered = false;
-  StreamHandlers handlers;
-  handlers.on_head = [&](const HttpHead& head) {
+LoopHandlers FetchRequests::handlers(const std::shared_ptr<Transfer>& transfer) {
+  LoopHandlers h;
+  h.on_head = [this, transfer](const HttpHead& head) {
+    std::function<void(Result<FetchResponse>)> done;
     uint64_t response_rid;
     {
       std::lock_guard lock(mutex_);
       response_rid = next_id_++;
       responses_[response_rid] = transfer;
-    }
-    {
-      std::lock_guard lock(transfer->mutex);
+      transfer->arrival = next_arrival_++;
+      arriving_.insert(transfer->arrival);
       transfer->response_rid = response_rid;
+      done = std::exchange(transfer->on_response, nullptr);
     }
-    answered = true;
     done(FetchResponse{head.status, head.status_text, head.headers, head.url, response_rid});
     return !transfer->cancel;
   };
-  handlers.on_chunk = [&](std::string_view chunk) {
-    std::lock_guard lock(transfer->mutex);
-    if (transfer->dropped) return false;
-    transfer->body += chunk;
-    return true;
-  };
-  Result<HttpHead> outcome = http_get_stream(transfer->address, admit_, options_, handlers, &transfer->cancel);
-  {
-    std::lock_guard lock(mutex_);
-    requests_.erase(transfer->rid);
-  }
-  if (!answered) {
-    done(Error{outcome.ok() ? "The request ended without a response." : outcome.error()});
-    return;
-  }
+  h.on_chunk = [this, transfer](std::string_view chunk) { return take(*transfer, chunk); };
+  h.on_end = [this, transfer](Result<HttpHead> outcome) { ended(*transfer, std::move(outcome)); };
+  return h;
+}
 
+Take FetchRequests::take(Transfer& transfer, std::string_view chunk) {
+  std::lock_guard lock(mutex_);
+  if (transfer.dropped) return Take::kStop;
+  const bool oldest = !arriving_.empty() && *arriving_.begin() == transfer.arrival;
+  if (held_ + chunk.size() > (oldest ? max_held_ : shared_held_)) {
+    transfer.waiting = true;
+    return Take::kLater;
+  }
+  transfer.waiting = false;
+  transfer.body += chunk;
+  transfer.held += chunk.size();
+  held_ += chunk.size();
+  most_held_ = std::max(most_held_, held_);
+  return Take::kTaken;
+}
+
+std::string FetchRequests::take_body(Transfer& transfer) {
+  held_ -= transfer.held;
+  transfer.held = 0;
+  return std::exchange(transfer.body, std::string());
+}
+
+void FetchRequests::ended(Transfer& transfer, Result<HttpHead> outcome) {
+  std::function<void(Result<FetchResponse>)> done;
   std::function<void(Result<std::string>)> reader;
   std::optional<Result<std::string>> body;
   {
-    std::lock_guard lock(transfer->mutex);
-    transfer->finished = true;
-    if (!outcome) transfer->failure = outcome.error();
-    if (transfer->reader) {
-      reader = std::exchange(transfer->reader, nullptr);
-      body = transfer->failure ? Result<std::string>(Error{*transfer->failure})
-                               : Result<std::string>(std::move(transfer->body));
+    std::lock_guard lock(mutex_);
+    requests_.erase(transfer.rid);
+    if (transfer.response_rid) arriving_.erase(transfer.arrival);  // the next oldest may now use all the room
+    done = std::exchange(transfer.on_response, nullptr);
+    if (!done) {
+      transfer.finished = true;
+      if (!outcome) {
+        transfer.failure = transfer.waiting && outcome.error() != kRequestCancelled
+                               ? "The answer from " + transfer.address.text() +
+                                     " waited too long for room: the answers being fetched may hold " +
+                                     size_text(max_held_) + " together."
+                               : outcome.error();
+        take_body(transfer);
+      }
+      if (transfer.reader) {
+        reader = std::exchange(transfer.reader, nullptr);
+        body = transfer.failure ? Result<std::string>(Error{*transfer.failure})
+                                : Result<std::string>(take_body(transfer));
+        responses_.erase(transfer.response_rid);
+      }
     }
   }
-  if (reader) {
-    {
-      std::lock_guard lock(mutex_);
-      responses_.erase(transfer->response_rid);
-    }
-    reader(std::move(*body));
-  }
+  loop_.wake();
+  if (done) done(Error{outcome.ok() ? "The request ended without a response." : outcome.error()});
+  if (reader) reader(std::move(*body));
 }
 
 void FetchRequests::read_body(uint64_t response_rid, std::function<void(Result<std::string>)> done) {
-  std::shared_ptr<Transfer> transfer;
+  std::optional<Result<std::string>> now;
   {
     std::lock_guard lock(mutex_);
     auto it = responses_.find(response_rid);
-    if (it != responses_.end()) transfer = it->second;
-  }
-  if (!transfer) {
-    done(Error{"There is no response " + std::to_string(response_rid) + "."});
-    return;
-  }
-  std::optional<Result<std::string>> now;
-  bool forget = false;
-  {
-    std::lock_guard lock(transfer->mutex);
-    if (transfer->reader) {
+    if (it == responses_.end()) {
+      now = Error{"There is no response " + std::to_string(response_rid) + "."};
+    } else if (Transfer& transfer = *it->second; transfer.reader) {
       now = Error{"The body of response " + std::to_string(response_rid) + " is already being read."};
-    } else if (transfer->finished) {
-      forget = true;
-      now = transfer->failure ? Result<std::string>(Error{*transfer->failure})
-                              : Result<std::string>(std::move(transfer->body));
+    } else if (transfer.finished) {
+      now = transfer.failure ? Result<std::string>(Error{*transfer.failure})
+                             : Result<std::string>(take_body(transfer));
+      responses_.erase(it);
     } else {
-      transfer->reader = std::move(done);  // answered when the transfer ends
+      transfer.reader = std::move(done);  // answered when the transfer ends
       return;
     }
   }
-  if (forget) {
-    std::lock_guard lock(mutex_);
-    responses_.erase(response_rid);
-  }
+  loop_.wake();  // a body handed over leaves room
   done(std::move(*now));
 }
 
 void FetchRequests::cancel(uint64_t rid) {
-  std::lock_guard lock(mutex_);
-  auto it = requests_.find(rid);
-  if (it == requests_.end()) return;
-  it->second->cancel = true;
-  if (!it->second->sent) requests_.erase(it);  // nothing runs for it
+  {
+    std::lock_guard lock(mutex_);
+    auto it = requests_.find(rid);
+    if (it == requests_.end()) return;
+    it->second->cancel = true;
+    if (!it->second->sent) requests_.erase(it);  // nothing runs for it
+  }
+  loop_.wake();
 }
 
 void FetchRequests::cancel_body(uint64_t response_rid) {
-  std::shared_ptr<Transfer> transfer;
+  std::function<void(Result<std::string>)> reader;
   {
     std::lock_guard lock(mutex_);
     auto it = responses_.find(response_rid);
     if (it == responses_.end()) return;
-    transfer = it->second;
+    Transfer& transfer = *it->second;
+    transfer.cancel = true;
+    transfer.dropped = true;
+    take_body(transfer);
+    reader = std::exchange(transfer.reader, nullptr);
     responses_.erase(it);
   }
-  transfer->cancel = true;
-  std::function<void(Result<std::string>)> reader;
-  {
-    std::lock_guard lock(transfer->mutex);
-    transfer->dropped = true;
-    transfer->body.clear();
-    reader = std::exchange(transfer->reader, nullptr);
-  }
+  loop_.wake();
   if (reader) reader(Error{std::string(kRequestCancelled)});
+}
+
+uint64_t FetchRequests::most_held_bytes() const {
+  std::lock_guard lock(mutex_);
+  return most_held_;
 }
 
 }  // namespace keldra::net

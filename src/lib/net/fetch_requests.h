@@ -2,11 +2,13 @@
 // The page's HTTP fetches, as the five http plugin commands see them: a
 // request is admitted and numbered first (fetch), sent (fetch_send), its body
 // read (fetch_read_body), and either can be dropped (fetch_cancel,
-// fetch_cancel_body). Transfers run on a pool of their own that starts a
-// thread for each transfer running at once (up to a ceiling), so slow
-// answers never hold up the next fetch; answers
-// arrive through callbacks on a worker thread (or at once on the caller's
-// thread, for an unknown id), and each callback runs exactly once.
+// fetch_cancel_body). Every transfer runs on one HttpLoop, so a slow answer
+// never holds up another fetch. The bodies held at once, arriving or not yet
+// read, are bounded together: a piece that would pass the bound waits (its
+// transfer pauses) until bodies are read or dropped, or until its time limit
+// ends it with a text that says why. Answers arrive through
+// callbacks on the loop's thread (or at once on the caller's thread, for an
+// unknown id or a body already in), and each callback runs exactly once.
 // Thread-safe.
 
 #include <atomic>
@@ -15,13 +17,14 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "base/result.h"
 #include "lib/net/http_client.h"
-#include "lib/net/worker_pool.h"
+#include "lib/net/http_loop.h"
 
 namespace keldra::net {
 
@@ -38,12 +41,17 @@ struct FetchResponse {
 // What one page fetch may take at most, unless the options say less.
 inline constexpr uint64_t kPageFetchMaxBytes = 32 * kMiB;
 inline constexpr std::chrono::milliseconds kPageFetchTimeLimit{300000};
+// What every page fetch together may hold in bodies.
+inline constexpr uint64_t kPageFetchesHeldBytes = 64 * kMiB;
 
 class FetchRequests {
  public:
-  // `admit` is the fetch allow-list check; up to `threads` transfers run at
-  // once. Options without a body limit or a time limit get the page's.
-  FetchRequests(AdmitFn admit, HttpOptions options, size_t threads = 32);
+  // `admit` is the fetch allow-list check. Options without a body limit or a
+  // time limit get the page's. The bodies held at once stay within
+  // `max_held_bytes` (at least one body's limit): the oldest transfer still
+  // arriving may use all of it, the others what one body's limit leaves, so
+  // the oldest always has room once the bodies already in are read.
+  FetchRequests(AdmitFn admit, HttpOptions options, uint64_t max_held_bytes = kPageFetchesHeldBytes);
   // Cancels every transfer and waits until each has answered.
   ~FetchRequests();
   FetchRequests(const FetchRequests&) = delete;
@@ -70,17 +78,31 @@ class FetchRequests {
   // Unknown ids are ignored.
   void cancel_body(uint64_t response_rid);
 
+  // The most body bytes held at once so far.
+  uint64_t most_held_bytes() const;
+
  private:
   struct Transfer;
-  void run(const std::shared_ptr<Transfer>& transfer, const std::function<void(Result<FetchResponse>)>& done);
+  LoopHandlers handlers(const std::shared_ptr<Transfer>& transfer);
+  Take take(Transfer& transfer, std::string_view chunk);
+  void ended(Transfer& transfer, Result<HttpHead> outcome);
+  std::string take_body(Transfer& transfer);
 
-  AdmitFn admit_;
-  HttpOptions options_;
-  std::mutex mutex_;
+  const AdmitFn admit_;
+  const HttpOptions options_;
+  const uint64_t max_held_;
+  const uint64_t shared_held_;  // what transfers other than the oldest may hold
+  mutable std::mutex mutex_;    // guards everything below and every Transfer's fields
   uint64_t next_id_ = 1;
   std::map<uint64_t, std::shared_ptr<Transfer>> requests_;   // until the transfer ends
   std::map<uint64_t, std::shared_ptr<Transfer>> responses_;  // until the body is read or dropped
-  WorkerPool pool_;  // last: joined first, while the tables still exist
+  // The bodies arriving, by the order their heads came in: a later head never
+  // becomes the oldest, so the oldest's room is never taken back.
+  std::set<uint64_t> arriving_;
+  uint64_t next_arrival_ = 0;
+  uint64_t held_ = 0;
+  uint64_t most_held_ = 0;
+  HttpLoop loop_;  // last: stopped first, while the tables still exist
 };
 
 }  // namespace keldra::net

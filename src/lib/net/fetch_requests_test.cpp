@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <set>
+#include <thread>
 
 #include "base/test_util.h"
 #include "lib/config/allow_list.h"
@@ -31,14 +33,41 @@ struct Answer {
     return [this](Result<T> r) { promise.set_value(std::move(r)); };
   }
   Result<T> get() { return future.get(); }
+  // Within a deadline so generous that only a fault misses it.
+  bool arrives() { return future.wait_for(std::chrono::seconds(60)) == std::future_status::ready; }
 };
+
+// Waits until `holds` is true, within the same generous deadline.
+bool eventually(const std::function<bool()>& holds) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!holds()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+// Sends request `rid` and waits for its head.
+Result<FetchResponse> send_and_wait(FetchRequests& table, uint64_t rid) {
+  Answer<FetchResponse> head;
+  table.send(rid, head.callback());
+  return head.get();
+}
 
 class FetchRequestsTest : public ::testing::Test {
  protected:
+  // Options trusting the server, with these limits for each fetch.
+  HttpOptions limited(uint64_t max_body, std::chrono::milliseconds time_limit) const {
+    HttpOptions options;
+    options.ca_file = server.ca_file();
+    options.max_body_bytes = max_body;
+    options.time_limit = time_limit;
+    return options;
+  }
   std::unique_ptr<FetchRequests> make_table() {
     HttpOptions options;
     options.ca_file = server.ca_file();
-    return std::make_unique<FetchRequests>(admit_test, options, 2);
+    return std::make_unique<FetchRequests>(admit_test, options);
   }
   TestHttpsServer server;
 };
@@ -177,6 +206,155 @@ TEST_F(FetchRequestsTest, APageFetchStopsAtItsDecodedLimit) {
   Result<std::string> bytes = body.get();
   ASSERT_FALSE(bytes.ok());
   EXPECT_EQ(bytes.error(), "The answer from " + server.url("/bomb") + " is larger than 32 MiB.");
+}
+
+// Forty answers from one host dripping above the speed floor hold no
+// thread and no queue: another host's fetch answers while every one of them
+// is still arriving, and each still ends by its time limit.
+TEST_F(FetchRequestsTest, ASlowHostDoesNotHoldUpAnotherHost) {
+  TestHttpsServer slow;
+  // 4000 bytes a second: past the floor even when a loaded machine stretches the pauses
+  slow.route("/drip", {200, {}, "", false, false, 400});
+  server.route("/quick", {200, {}, "quick", false});
+  constexpr int kSlow = 40;
+  std::atomic<int> ended{0};
+  std::vector<Answer<FetchResponse>> heads(kSlow);
+  std::vector<Answer<std::string>> bodies(kSlow);
+  Answer<FetchResponse> head;
+  Answer<std::string> body;
+  int ended_before_quick = -1;
+  HttpOptions options;
+  options.ca_file = server.ca_file();  // the same certificate as the slow host's
+  options.low_speed_time = std::chrono::seconds(3);
+  options.time_limit = std::chrono::seconds(12);
+  FetchRequests table(admit_test, options);  // after the answers: ends first
+  for (int i = 0; i < kSlow; ++i) {
+    Result<uint64_t> rid = table.fetch(slow.url("/drip"));
+    ASSERT_OK(rid);
+    table.send(*rid, heads[i].callback());
+  }
+  for (int i = 0; i < kSlow; ++i) {  // every drip is under way
+    ASSERT_TRUE(heads[i].arrives());
+    Result<FetchResponse> head = heads[i].get();
+    ASSERT_OK(head);
+    table.read_body(head->response_rid, [&, i](Result<std::string> body) {
+      ++ended;
+      bodies[i].promise.set_value(std::move(body));
+    });
+  }
+
+  Result<uint64_t> quick = table.fetch(server.url("/quick"));
+  ASSERT_OK(quick);
+  table.send(*quick, head.callback());
+  ASSERT_TRUE(head.arrives());
+  Result<FetchResponse> response = head.get();
+  ASSERT_OK(response);
+  table.read_body(response->response_rid, [&](Result<std::string> r) {
+    ended_before_quick = ended;
+    body.promise.set_value(std::move(r));
+  });
+  ASSERT_TRUE(body.arrives());
+  EXPECT_EQ(body.get().value(), "quick");
+  EXPECT_EQ(ended_before_quick, 0);
+
+  for (Answer<std::string>& drip : bodies) {
+    ASSERT_TRUE(drip.arrives());
+    Result<std::string> r = drip.get();
+    ASSERT_FALSE(r.ok());
+    EXPECT_NE(r.error().find("timed out"), std::string::npos) << r.error();
+  }
+}
+
+// Thirty-two large answers at once, each read as soon as its head is in (as
+// the page does): every body arrives whole, while the bodies held together
+// never pass the bound, however many are under way.
+TEST_F(FetchRequestsTest, LargeAnswersAtOnceStayWithinTheHeldBound) {
+  constexpr uint64_t kBound = 8 * kMiB;
+  const std::string big(3 * kMiB, 'b');
+  server.route("/big", {200, {}, big, false});
+  constexpr int kCount = 32;
+  std::vector<Answer<FetchResponse>> heads(kCount);
+  std::vector<Answer<std::string>> bodies(kCount);
+  FetchRequests table(admit_test, limited(4 * kMiB, kPageFetchTimeLimit), kBound);
+  for (int i = 0; i < kCount; ++i) {
+    Result<uint64_t> rid = table.fetch(server.url("/big?n=" + std::to_string(i)));
+    ASSERT_OK(rid);
+    table.send(*rid, [&, i](Result<FetchResponse> head) {
+      if (head) table.read_body(head->response_rid, bodies[i].callback());
+      heads[i].promise.set_value(std::move(head));
+    });
+  }
+  for (int i = 0; i < kCount; ++i) {
+    ASSERT_TRUE(heads[i].arrives());
+    ASSERT_OK(heads[i].get());
+    ASSERT_TRUE(bodies[i].arrives());
+    Result<std::string> body = bodies[i].get();
+    ASSERT_OK(body);
+    EXPECT_TRUE(*body == big) << i << ": " << body->size() << " bytes";
+  }
+  EXPECT_LE(table.most_held_bytes(), kBound);
+  EXPECT_GE(table.most_held_bytes(), big.size());
+}
+
+// Bodies that are never read keep their room: the next answer waits for it
+// (paused, not buffered), until its time limit ends it with a text that says
+// why. The unread body is still whole.
+TEST_F(FetchRequestsTest, AnAnswerWithNoRoomWaitsAndThenFailsWithAClearText) {
+  const std::string part(600 * 1024, 'p');
+  server.route("/part", {200, {}, part, false});
+  HttpOptions options = limited(kMiB, std::chrono::seconds(3));
+  options.low_speed_time = std::chrono::seconds(1);  // a paused transfer is not too slow
+  Answer<std::string> first_body, second_body;
+  FetchRequests table(admit_test, options, kMiB);
+
+  Result<uint64_t> first = table.fetch(server.url("/part?first"));
+  Result<uint64_t> second = table.fetch(server.url("/part?second"));
+  ASSERT_OK(first);
+  ASSERT_OK(second);
+  Result<FetchResponse> first_head = send_and_wait(table, *first);  // the oldest, before the second is sent
+  ASSERT_OK(first_head);
+  Result<FetchResponse> second_head = send_and_wait(table, *second);
+  ASSERT_OK(second_head);
+  table.read_body(second_head->response_rid, second_body.callback());
+  ASSERT_TRUE(second_body.arrives());
+  EXPECT_EQ(second_body.get().error(), "The answer from " + server.url("/part?second") +
+                                           " waited too long for room: the answers being fetched may hold "
+                                           "1 MiB together.");
+  table.read_body(first_head->response_rid, first_body.callback());
+  Result<std::string> bytes = first_body.get();
+  ASSERT_OK(bytes);
+  EXPECT_TRUE(*bytes == part);
+  EXPECT_LE(table.most_held_bytes(), kMiB);
+}
+
+// The body that arrived first keeps the room it may take, even when a request
+// fetched before it gets its head later: else each would wait for the other.
+TEST_F(FetchRequestsTest, ALaterHeadNeverTakesTheRoomOfTheFirstBody) {
+  const std::string part(600 * 1024, 'p');
+  server.route("/part", {200, {}, part, false});
+  server.route("/flow", {200, {}, "", false, false, 64 * 1024});  // on until its limit
+  Answer<std::string> part_body, flow_body;
+  FetchRequests table(admit_test, limited(kMiB, std::chrono::seconds(20)), kMiB);
+
+  Result<uint64_t> early = table.fetch(server.url("/part"));
+  Result<uint64_t> flow = table.fetch(server.url("/flow"));
+  ASSERT_OK(early);
+  ASSERT_OK(flow);
+  Result<FetchResponse> flow_head = send_and_wait(table, *flow);
+  ASSERT_OK(flow_head);
+  table.read_body(flow_head->response_rid, flow_body.callback());
+  ASSERT_TRUE(eventually([&] { return table.most_held_bytes() > kMiB - part.size(); }));
+
+  Result<FetchResponse> part_head = send_and_wait(table, *early);
+  ASSERT_OK(part_head);
+  table.read_body(part_head->response_rid, part_body.callback());
+  ASSERT_TRUE(flow_body.arrives());
+  EXPECT_EQ(flow_body.get().error(), too_large_text(server.url("/flow"), kMiB));
+  ASSERT_TRUE(part_body.arrives());
+  Result<std::string> bytes = part_body.get();
+  ASSERT_OK(bytes);
+  EXPECT_TRUE(*bytes == part);
+  EXPECT_LE(table.most_held_bytes(), kMiB);
 }
 
 }  // namespace

@@ -5,17 +5,13 @@
 #include <memory>
 #include <mutex>
 
+#include "lib/net/http_get.h"
 #include "lib/net/reason_phrase.h"
 
 namespace keldra::net {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-void global_init() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 bool is_redirect(long status) {
   return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
@@ -38,157 +34,6 @@ std::string_view trim(std::string_view s) {
   return s;
 }
 
-// One request of a GET: the first address or one redirect hop.
-struct Hop {
-  CURL* curl = nullptr;
-  const StreamHandlers* handlers = nullptr;
-  const std::atomic<bool>* cancel = nullptr;
-  const Address* address = nullptr;
-  std::string url;
-  std::optional<uint64_t> max_body;  // bytes the body may still take, when limited
-  bool too_large = false;
-  std::vector<HttpHeader> headers;
-  std::optional<std::string> location;
-  bool redirect = false;   // the head asked for a redirect; the hop was stopped there
-  bool head_sent = false;  // the final head went to on_head
-  bool stopped = false;    // a handler asked to stop
-  HttpHead head;
-};
-
-std::optional<uint64_t> decoded_length(const Hop& hop) {
-  for (const HttpHeader& h : hop.headers) {
-    if (equals_ignoring_case(h.name, "content-encoding") && !equals_ignoring_case(h.value, "identity")) {
-      return std::nullopt;  // the length counts encoded bytes
-    }
-  }
-  curl_off_t length = -1;
-  curl_easy_getinfo(hop.curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
-  if (length < 0) return std::nullopt;
-  return static_cast<uint64_t>(length);
-}
-
-size_t on_header(char* data, size_t size, size_t count, void* user) {
-  Hop& hop = *static_cast<Hop*>(user);
-  const size_t length = size * count;
-  if (hop.head_sent) return length;  // trailers
-  const std::string_view line = trim(std::string_view(data, length));
-  if (line.starts_with("HTTP/")) {  // a new head (after a 1xx one)
-    hop.headers.clear();
-    hop.location.reset();
-    return length;
-  }
-  if (!line.empty()) {
-    if ((data[0] == ' ' || data[0] == '\t') && !hop.headers.empty()) {  // folded line
-      hop.headers.back().value += ' ';
-      hop.headers.back().value += line;
-      return length;
-    }
-    const size_t colon = line.find(':');
-    if (colon == std::string_view::npos) return length;
-    HttpHeader header{std::string(trim(line.substr(0, colon))), std::string(trim(line.substr(colon + 1)))};
-    if (equals_ignoring_case(header.name, "location")) hop.location = header.value;
-    hop.headers.push_back(std::move(header));
-    return length;
-  }
-  // The blank line that ends a head.
-  long status = 0;
-  curl_easy_getinfo(hop.curl, CURLINFO_RESPONSE_CODE, &status);
-  if (status < 200) return length;
-  if (is_redirect(status) && hop.location) {
-    hop.redirect = true;
-    return 0;  // the redirect's body is not wanted
-  }
-  const std::optional<uint64_t> content_length = decoded_length(hop);
-  if (hop.max_body && content_length && *content_length > *hop.max_body) {
-    hop.too_large = true;
-    return 0;
-  }
-  hop.head =
-      HttpHead{status, std::string(reason_phrase(status)), std::move(hop.headers), hop.url, content_length};
-  hop.head_sent = true;
-  if (hop.handlers->on_head && !hop.handlers->on_head(hop.head)) {
-    hop.stopped = true;
-    return 0;
-  }
-  return length;
-}
-
-size_t on_body(char* data, size_t size, size_t count, void* user) {
-  Hop& hop = *static_cast<Hop*>(user);
-  const size_t length = size * count;
-  if (!hop.head_sent) return length;
-  if (hop.max_body) {
-    if (length > *hop.max_body) {
-      hop.too_large = true;
-      return 0;
-    }
-    *hop.max_body -= length;
-  }
-  if (!hop.handlers->on_chunk) return length;
-  if (!hop.handlers->on_chunk(std::string_view(data, length))) {
-    hop.stopped = true;
-    return 0;
-  }
-  return length;
-}
-
-int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-  const Hop& hop = *static_cast<Hop*>(user);
-  return hop.cancel && hop.cancel->load() ? 1 : 0;
-}
-
-using Easy = std::unique_ptr<CURL, decltype(&curl_easy_cleanup)>;
-
-Status perform(Hop& hop, const HttpOptions& options, std::optional<std::chrono::milliseconds> limit) {
-  Easy easy(curl_easy_init(), &curl_easy_cleanup);
-  if (!easy) return Error{"Request to " + hop.url + " failed: libcurl could not start a transfer."};
-  CURL* c = hop.curl = easy.get();
-  char error[CURL_ERROR_SIZE] = "";
-  curl_easy_setopt(c, CURLOPT_CURLU, hop.address->handle());
-  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "https");
-  curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "https");
-  curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
-  curl_easy_setopt(c, CURLOPT_PATH_AS_IS, 1L);  // the handle's path, as it was checked
-  curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
-  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "");
-  curl_easy_setopt(c, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
-  curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-  if (!options.ca_file.empty()) {
-    curl_easy_setopt(c, CURLOPT_CAINFO, options.ca_file.c_str());
-    curl_easy_setopt(c, CURLOPT_CAPATH, nullptr);
-  }
-  std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> connect_to(nullptr, curl_slist_free_all);
-  for (const std::string& entry : options.connect_to)
-    connect_to.reset(curl_slist_append(connect_to.release(), entry.c_str()));
-  if (connect_to) curl_easy_setopt(c, CURLOPT_CONNECT_TO, connect_to.get());
-  if (!options.user_agent.empty()) curl_easy_setopt(c, CURLOPT_USERAGENT, options.user_agent.c_str());
-  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options.connect_timeout.count()));
-  if (limit) curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(limit->count()));
-  curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, options.low_speed_bytes_per_second);
-  curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, static_cast<long>(options.low_speed_time.count()));
-  curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, on_header);
-  curl_easy_setopt(c, CURLOPT_HEADERDATA, &hop);
-  curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, on_body);
-  curl_easy_setopt(c, CURLOPT_WRITEDATA, &hop);
-  curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
-  curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, on_progress);
-  curl_easy_setopt(c, CURLOPT_XFERINFODATA, &hop);
-  curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error);
-
-  const CURLcode rc = curl_easy_perform(c);
-  hop.curl = nullptr;
-  if (hop.redirect) return {};
-  if (hop.too_large) return Error{too_large_text(hop.url, *options.max_body_bytes)};
-  if (hop.stopped || (hop.cancel && hop.cancel->load())) return Error{std::string(kRequestCancelled)};
-  if (rc != CURLE_OK) {
-    return Error{"Request to " + hop.url + " failed: " + (error[0] ? error : curl_easy_strerror(rc))};
-  }
-  if (!hop.head_sent) return Error{"Request to " + hop.url + " failed: no response."};
-  return {};
-}
-
 }  // namespace
 
 Status admit_https(const Address& address) {
@@ -196,15 +41,17 @@ Status admit_https(const Address& address) {
   return {};
 }
 
+std::string size_text(uint64_t bytes) {
+  return bytes % kMiB == 0 ? std::to_string(bytes / kMiB) + " MiB" : std::to_string(bytes) + " bytes";
+}
+
 std::string too_large_text(std::string_view url, uint64_t limit) {
-  const std::string amount = limit % kMiB == 0 ? std::to_string(limit / kMiB) + " MiB"
-                                               : std::to_string(limit) + " bytes";
-  return "The answer from " + std::string(url) + " is larger than " + amount + ".";
+  return "The answer from " + std::string(url) + " is larger than " + size_text(limit) + ".";
 }
 
 Result<HttpHead> http_get_stream(std::string_view address, const AdmitFn& admit, const HttpOptions& options,
                                  const StreamHandlers& handlers, const std::atomic<bool>* cancel) {
-  global_init();
+  detail::global_init();
   Result<Address> parsed = Address::parse(address);
   if (!parsed) return Error{parsed.error()};
   return http_get_stream(*parsed, admit, options, handlers, cancel);
@@ -212,42 +59,13 @@ Result<HttpHead> http_get_stream(std::string_view address, const AdmitFn& admit,
 
 Result<HttpHead> http_get_stream(const Address& address, const AdmitFn& admit, const HttpOptions& options,
                                  const StreamHandlers& handlers, const std::atomic<bool>* cancel) {
-  global_init();
-  const std::optional<Clock::time_point> deadline =
-      options.time_limit ? std::optional(Clock::now() + *options.time_limit) : std::nullopt;
-  if (Status admitted = admit(address); !admitted) return Error{admitted.error()};
-  std::optional<Address> hop_address;  // a redirect's target
-  const Address* current = &address;
-  for (int redirects = 0;; ++redirects) {
-    if (cancel && cancel->load()) return Error{std::string(kRequestCancelled)};
-    std::optional<std::chrono::milliseconds> limit;
-    if (deadline) {
-      limit = std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - Clock::now());
-      if (limit->count() <= 0) {
-        return Error{"Request to " + current->text() + " timed out after " +
-                     std::to_string(options.time_limit->count()) + " milliseconds."};
-      }
-    }
-    Hop hop;
-    hop.handlers = &handlers;
-    hop.cancel = cancel;
-    hop.address = current;
-    hop.url = current->text();
-    hop.max_body = options.max_body_bytes;
-    if (Status done = perform(hop, options, limit); !done) return Error{done.error()};
-    if (!hop.redirect) return std::move(hop.head);
-    if (redirects == options.max_redirects) {
-      return Error{"Request to " + address.given() + " was redirected more than " +
-                   std::to_string(options.max_redirects) + " times."};
-    }
-    Result<Address> next = current->resolve(*hop.location);
-    if (!next) {
-      return Error{"Request to " + current->text() + " was redirected to an address that is not valid: " +
-                   *hop.location};
-    }
-    if (Status admitted = admit(*next); !admitted) return Error{admitted.error()};
-    hop_address = std::move(*next);
-    current = &*hop_address;
+  detail::HttpGet get(address, admit, options, handlers.on_head, [&handlers](std::string_view chunk) {
+    return !handlers.on_chunk || handlers.on_chunk(chunk) ? Take::kTaken : Take::kStop;
+  }, cancel);
+  while (true) {
+    Result<CURL*> request = get.next();
+    if (!request) return Error{request.error()};
+    if (auto outcome = get.finish(curl_easy_perform(*request))) return std::move(*outcome);
   }
 }
 
@@ -263,5 +81,193 @@ Result<HttpResponse> http_get(std::string_view address, const AdmitFn& admit, co
   if (!head) return Error{head.error()};
   return HttpResponse{std::move(*head), std::move(body)};
 }
+
+namespace detail {
+
+void global_init() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+HttpGet::HttpGet(Address address, AdmitFn admit, HttpOptions options, HeadFn on_head, ChunkFn on_chunk,
+                 const std::atomic<bool>* cancel)
+    : address_(std::move(address)),
+      admit_(std::move(admit)),
+      options_(std::move(options)),
+      on_head_(std::move(on_head)),
+      on_chunk_(std::move(on_chunk)),
+      cancel_(cancel) {
+  global_init();
+  if (options_.time_limit) deadline_ = Clock::now() + *options_.time_limit;
+}
+
+std::optional<uint64_t> HttpGet::decoded_length() const {
+  for (const HttpHeader& h : headers_) {
+    if (equals_ignoring_case(h.name, "content-encoding") && !equals_ignoring_case(h.value, "identity")) {
+      return std::nullopt;  // the length counts encoded bytes
+    }
+  }
+  curl_off_t length = -1;
+  curl_easy_getinfo(easy_.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+  if (length < 0) return std::nullopt;
+  return static_cast<uint64_t>(length);
+}
+
+size_t HttpGet::on_header(char* data, size_t size, size_t count, void* user) {
+  HttpGet& get = *static_cast<HttpGet*>(user);
+  const size_t length = size * count;
+  if (get.head_sent_) return length;  // trailers
+  const std::string_view line = trim(std::string_view(data, length));
+  if (line.starts_with("HTTP/")) {  // a new head (after a 1xx one)
+    get.headers_.clear();
+    get.location_.reset();
+    return length;
+  }
+  if (!line.empty()) {
+    if ((data[0] == ' ' || data[0] == '\t') && !get.headers_.empty()) {  // folded line
+      get.headers_.back().value += ' ';
+      get.headers_.back().value += line;
+      return length;
+    }
+    const size_t colon = line.find(':');
+    if (colon == std::string_view::npos) return length;
+    HttpHeader header{std::string(trim(line.substr(0, colon))), std::string(trim(line.substr(colon + 1)))};
+    if (equals_ignoring_case(header.name, "location")) get.location_ = header.value;
+    get.headers_.push_back(std::move(header));
+    return length;
+  }
+  // The blank line that ends a head.
+  long status = 0;
+  curl_easy_getinfo(get.easy_.get(), CURLINFO_RESPONSE_CODE, &status);
+  if (status < 200) return length;
+  if (is_redirect(status) && get.location_) {
+    get.redirect_ = true;
+    return 0;  // the redirect's body is not wanted
+  }
+  const std::optional<uint64_t> content_length = get.decoded_length();
+  if (get.max_body_ && content_length && *content_length > *get.max_body_) {
+    get.too_large_ = true;
+    return 0;
+  }
+  get.head_ = HttpHead{status, std::string(reason_phrase(status)), std::move(get.headers_), get.url(),
+                       content_length};
+  get.head_sent_ = true;
+  if (get.on_head_ && !get.on_head_(get.head_)) {
+    get.stopped_ = true;
+    return 0;
+  }
+  return length;
+}
+
+size_t HttpGet::on_body(char* data, size_t size, size_t count, void* user) {
+  HttpGet& get = *static_cast<HttpGet*>(user);
+  const size_t length = size * count;
+  if (!get.head_sent_) return length;
+  if (get.max_body_ && length > *get.max_body_) {
+    get.too_large_ = true;
+    return 0;
+  }
+  switch (get.on_chunk_ ? get.on_chunk_(std::string_view(data, length)) : Take::kTaken) {
+    case Take::kTaken:
+      break;
+    case Take::kLater:
+      return CURL_WRITEFUNC_PAUSE;  // libcurl keeps these bytes and offers them again
+    case Take::kStop:
+      get.stopped_ = true;
+      return 0;
+  }
+  if (get.max_body_) *get.max_body_ -= length;
+  return length;
+}
+
+int HttpGet::on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  const HttpGet& get = *static_cast<HttpGet*>(user);
+  return get.cancel_ && get.cancel_->load() ? 1 : 0;
+}
+
+Result<CURL*> HttpGet::next() {
+  if (redirects_ < 0) {
+    if (Status admitted = admit_(address_); !admitted) return Error{admitted.error()};
+  }
+  ++redirects_;
+  if (cancel_ && cancel_->load()) return Error{std::string(kRequestCancelled)};
+  std::optional<std::chrono::milliseconds> limit;
+  if (deadline_) {
+    limit = std::chrono::duration_cast<std::chrono::milliseconds>(*deadline_ - Clock::now());
+    if (limit->count() <= 0) {
+      return Error{"Request to " + url() + " timed out after " + std::to_string(options_.time_limit->count()) +
+                   " milliseconds."};
+    }
+  }
+  easy_.reset(curl_easy_init());
+  if (!easy_) return Error{"Request to " + url() + " failed: libcurl could not start a transfer."};
+  error_[0] = '\0';
+  max_body_ = options_.max_body_bytes;
+  too_large_ = redirect_ = head_sent_ = stopped_ = false;
+  headers_.clear();
+  location_.reset();
+
+  CURL* c = easy_.get();
+  curl_easy_setopt(c, CURLOPT_CURLU, current_->handle());
+  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "https");
+  curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+  curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
+  curl_easy_setopt(c, CURLOPT_PATH_AS_IS, 1L);  // the handle's path, as it was checked
+  curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
+  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "");
+  curl_easy_setopt(c, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+  curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+  if (!options_.ca_file.empty()) {
+    curl_easy_setopt(c, CURLOPT_CAINFO, options_.ca_file.c_str());
+    curl_easy_setopt(c, CURLOPT_CAPATH, nullptr);
+  }
+  if (!connect_to_) {
+    for (const std::string& entry : options_.connect_to)
+      connect_to_.reset(curl_slist_append(connect_to_.release(), entry.c_str()));
+  }
+  if (connect_to_) curl_easy_setopt(c, CURLOPT_CONNECT_TO, connect_to_.get());
+  if (!options_.user_agent.empty()) curl_easy_setopt(c, CURLOPT_USERAGENT, options_.user_agent.c_str());
+  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options_.connect_timeout.count()));
+  if (limit) curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(limit->count()));
+  curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, options_.low_speed_bytes_per_second);
+  curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, static_cast<long>(options_.low_speed_time.count()));
+  curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, on_header);
+  curl_easy_setopt(c, CURLOPT_HEADERDATA, this);
+  curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, on_body);
+  curl_easy_setopt(c, CURLOPT_WRITEDATA, this);
+  curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, on_progress);
+  curl_easy_setopt(c, CURLOPT_XFERINFODATA, this);
+  curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error_);
+  return c;
+}
+
+std::optional<Result<HttpHead>> HttpGet::finish(CURLcode rc) {
+  if (too_large_) return Error{too_large_text(url(), *options_.max_body_bytes)};
+  if (stopped_ || (cancel_ && cancel_->load())) return Error{std::string(kRequestCancelled)};
+  if (!redirect_) {
+    if (rc != CURLE_OK) {
+      return Error{"Request to " + url() + " failed: " + (error_[0] ? error_ : curl_easy_strerror(rc))};
+    }
+    if (!head_sent_) return Error{"Request to " + url() + " failed: no response."};
+    return Result<HttpHead>(std::move(head_));
+  }
+  if (redirects_ == options_.max_redirects) {
+    return Error{"Request to " + address_.given() + " was redirected more than " +
+                 std::to_string(options_.max_redirects) + " times."};
+  }
+  Result<Address> target = current_->resolve(*location_);
+  if (!target) {
+    return Error{"Request to " + url() + " was redirected to an address that is not valid: " + *location_};
+  }
+  if (Status admitted = admit_(*target); !admitted) return Error{admitted.error()};
+  hop_address_ = std::move(*target);
+  current_ = &*hop_address_;
+  return std::nullopt;
+}
+
+}  // namespace detail
 
 }  // namespace keldra::net

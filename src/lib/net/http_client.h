@@ -73,6 +73,9 @@ struct HttpResponse {
 // The failure text of a GET stopped by its cancel flag or by a handler.
 inline constexpr std::string_view kRequestCancelled = "The request was cancelled.";
 
+// "32 MiB", or "<n> bytes" when not whole mebibytes.
+std::string size_text(uint64_t bytes);
+
 // "The answer from <url> is larger than <limit>.": a body past max_body_bytes.
 std::string too_large_text(std::string_view url, uint64_t limit);
 

@@ -100,16 +100,16 @@ TestHttpsServer::TestHttpsServer() {
   folder_ = tmpl;
   ca_file_ = folder_ + "/ca.pem";
 
-  EVP_PKEY* key = EVP_EC_gen("P-256");
+  // One certificate for every server of the process, so one CA file trusts
+  // several servers as several hosts.
+  static EVP_PKEY* const key = EVP_EC_gen("P-256");
   require(key != nullptr, "key");
-  X509* cert = make_certificate(key);
+  static X509* const cert = make_certificate(key);
   FILE* pem = std::fopen(ca_file_.c_str(), "w");
   require(pem != nullptr && PEM_write_X509(pem, cert) == 1, "writing the certificate");
   std::fclose(pem);
   tls_ = SSL_CTX_new(TLS_server_method());
   require(SSL_CTX_use_certificate(tls_, cert) == 1 && SSL_CTX_use_PrivateKey(tls_, key) == 1, "TLS context");
-  X509_free(cert);
-  EVP_PKEY_free(key);
 
   listen_fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in address{};
@@ -170,7 +170,9 @@ void TestHttpsServer::accept_loop() {
 }
 
 void TestHttpsServer::serve(int fd) {
-  const timeval timeout{5, 0};
+  // Long enough for a loaded client with many handshakes at once, and for one
+  // that pauses an answer while others are read.
+  const timeval timeout{300, 0};
   setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
   setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
   SSL* ssl = SSL_new(tls_);
@@ -218,7 +220,8 @@ void TestHttpsServer::serve(int fd) {
       out += "Content-Length: " + std::to_string(response.trickle ? 1 << 20 : response.body.size()) + "\r\n";
     }
     out += "Connection: close\r\n\r\n";
-    if (write_all(ssl, out + (response.trickle ? "" : response.body)) && response.trickle) {
+    const bool sent = write_all(ssl, out) && (response.trickle || write_all(ssl, response.body));
+    if (sent && response.trickle) {
       const std::string piece(1024, 'x');
       for (int i = 0; i < 500 && !stop_ && write_all(ssl, piece); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));

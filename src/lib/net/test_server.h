@@ -1,6 +1,7 @@
 #pragma once
-// Tests only: an HTTPS server on 127.0.0.1 with a certificate made at start,
-// serving fixed answers by path and logging every request it reads.
+// Tests only: an HTTPS server on 127.0.0.1 with a certificate made at the
+// first start (the same for every server of the process), serving fixed
+// answers by path and logging every request it reads.
 
 #include <openssl/ssl.h>
 
