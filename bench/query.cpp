@@ -1,7 +1,7 @@
 // Times the snapshot and drill-down queries on a generated play history and
 // prints the median and 95th percentile of each query shape as one JSON object.
 //   query [--events N] [--runs N] [--search TEXT] [--rare-search TEXT] [--short-search TEXT]
-//         [--db PATH]
+//         [--common-short-search TEXT] [--one-character-search TEXT] [--db PATH]
 // Without --db the database lives in a temporary folder and is removed at the
 // end; with --db an existing file is reused as it is (its schema is updated).
 
@@ -47,7 +47,9 @@ int main(int argc, char** argv) {
   int runs = 20;
   std::string search = "quantum";
   std::string rare_search = "Gladius_4242";  // a dozen matches: the page walks every event
-  std::string short_search = "42";  // too short for the search index: every event is read
+  std::string short_search = "42";            // two characters: the index's bigrams
+  std::string common_short_search = "er";     // two characters in most events
+  std::string one_character_search = "q";     // too short for the index: every event is read
   std::filesystem::path db_path;
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string flag = argv[i], value = argv[i + 1];
@@ -61,12 +63,17 @@ int main(int argc, char** argv) {
       rare_search = value;
     else if (flag == "--short-search")
       short_search = value;
+    else if (flag == "--common-short-search")
+      common_short_search = value;
+    else if (flag == "--one-character-search")
+      one_character_search = value;
     else if (flag == "--db")
       db_path = value;
     else
       return fail(
           "usage: query [--events N] [--runs N] [--search TEXT] [--rare-search TEXT] "
-          "[--short-search TEXT] [--db PATH]");
+          "[--short-search TEXT] [--common-short-search TEXT] [--one-character-search TEXT] "
+          "[--db PATH]");
   }
   if (runs < 1) return fail("--runs must be at least 1");
 
@@ -122,6 +129,8 @@ int main(int argc, char** argv) {
       {"snapshotSearch", snapshot(std::nullopt, search)},
       {"snapshotSearchRare", snapshot(std::nullopt, rare_search)},
       {"snapshotSearchShort", snapshot(std::nullopt, short_search)},
+      {"snapshotSearchShortCommon", snapshot(std::nullopt, common_short_search)},
+      {"snapshotSearchOneCharacter", snapshot(std::nullopt, one_character_search)},
       {"snapshotSession", snapshot(std::int64_t{shape.sessions / 2}, std::nullopt)},
   };
   for (const char* metric :
@@ -149,6 +158,7 @@ int main(int argc, char** argv) {
   nlohmann::ordered_json out{
       {"events", shape.events}, {"sessions", shape.sessions}, {"runs", runs},
       {"search", search},       {"rareSearch", rare_search},  {"shortSearch", short_search},
+      {"commonShortSearch", common_short_search}, {"oneCharacterSearch", one_character_search},
       {"setupSeconds", setup_seconds}, {"searchIndexFillSeconds", fill_seconds},
       {"queries", queries}};
   std::printf("%s\n", out.dump(2, ' ', false, nlohmann::json::error_handler_t::replace).c_str());

@@ -116,6 +116,27 @@ Result<std::vector<CategoryCount>> query_category_counts(Connection& db,
   return collect_rows(*stmt, map_category_count_row);
 }
 
+// A search over every event that the index answers one for one is counted in
+// the index, with the LIKE test only for the events newer than it. Nothing
+// for any other search.
+std::optional<Result<std::uint64_t>> count_search_matches(Connection& db,
+                                                          const std::string& search,
+                                                          const SearchIndexReach& reach) {
+  const std::string_view text = trim_white_space(search);
+  auto query = search_index_query(text);
+  if (!query || !query->exact) return std::nullopt;
+  std::string sql =
+      "SELECT (SELECT COUNT(*) FROM game_events_search WHERE game_events_search MATCH ?)";
+  SqlParams params{std::move(query->match)};
+  if (reach.newer_from) {
+    EventFilter newer = event_filter(std::nullopt, std::nullopt, search);
+    sql += " + (SELECT COUNT(*) FROM game_events " + newer.clause + " AND id >= ?)";
+    params.insert(params.end(), newer.params.begin(), newer.params.end());
+    params.emplace_back(*reach.newer_from);
+  }
+  return query_matching_count(db, sql, params);
+}
+
 }  // namespace
 
 EventFilter event_filter(std::optional<std::int64_t> session_id,
@@ -137,10 +158,10 @@ EventFilter event_filter(std::optional<std::int64_t> session_id,
     const std::string_view text = trim_white_space(*search);
     const std::string pattern = "%" + std::string(text) + "%";
     for (int i = 0; i < 7; ++i) filter.params.emplace_back(pattern);
-    if (auto match = search_index ? search_index_query(text) : std::nullopt) {
+    if (auto query = search_index ? search_index_query(text) : std::nullopt) {
       std::string candidates =
           "id IN (SELECT rowid FROM game_events_search WHERE game_events_search MATCH ?)";
-      filter.params.emplace_back(std::move(*match));
+      filter.params.emplace_back(std::move(query->match));
       if (search_index->newer_from) {
         candidates = "(" + candidates + " OR id >= ?)";
         filter.params.emplace_back(*search_index->newer_from);
@@ -216,10 +237,14 @@ Result<GameplaySnapshot> query_snapshot(const GameplayState& state,
   if (filter.clause.empty()) {
     snapshot.total_matching_events = snapshot.summary.total_events;  // every event matches
   } else {
-    auto matching = query_matching_count(*db, "SELECT COUNT(*) FROM game_events " + filter.clause,
-                                         filter.params);
-    TRY(matching);
-    snapshot.total_matching_events = *matching;
+    auto matching = !session_id && !category && search && reach
+                        ? count_search_matches(*db, *search, *reach)
+                        : std::nullopt;
+    if (!matching)
+      matching = query_matching_count(*db, "SELECT COUNT(*) FROM game_events " + filter.clause,
+                                      filter.params);
+    TRY(*matching);
+    snapshot.total_matching_events = **matching;
   }
 
   // Past the last match the page is empty; skipping it spares a search that
@@ -233,7 +258,10 @@ Result<GameplaySnapshot> query_snapshot(const GameplayState& state,
     const bool walk = search && !session_id &&
                       (std::uint64_t{offset} + limit) * snapshot.summary.total_events <=
                           matching * matching;
-    auto events = query_events(*db, filter.clause, filter.params, limit, offset,
+    // The walk meets a match every few events: testing those is cheaper than
+    // first reading every candidate out of the index.
+    const EventFilter page_filter = walk ? event_filter(session_id, category, search) : filter;
+    auto events = query_events(*db, page_filter.clause, page_filter.params, limit, offset,
                                walk ? PageWalk::kNewestFirst : PageWalk::kPlanned);
     TRY(events);
     snapshot.events = std::move(events.value());

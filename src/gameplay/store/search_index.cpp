@@ -10,10 +10,12 @@
 namespace keldra {
 namespace {
 
-// Contentless with detail=none: the index holds which rows have a trigram and
+// Contentless with detail=none: the index holds which rows have an n-gram and
 // nothing more, the smallest form; the LIKE test does the rest. One column of
-// the seven searched texts, split by the unit separator, so that the
-// tokenizer gives each of an event's trigrams once.
+// the seven searched texts, headed by their lengths (search_tokenizer.h), so
+// that the tokenizer gives each of an event's n-grams once. Bigrams and
+// trigrams share the table (a query token is one or the other): one pass of
+// the tokenizer and one segment per batch serve both.
 // New events reach the index after their ingestion, in batches on the
 // tracker thread: a trigger per row would write a segment per event (a
 // statement that opens a statement journal, as a trigger's does, writes the
@@ -21,15 +23,16 @@ namespace {
 // storing the rows, which should not hold up capture. Deletes and changes are
 // rare and go through triggers.
 std::string searched_text(const std::string& row) {
-  std::string text;
+  std::string lengths, texts;
   for (const char* column : {"title", "summary", "event_type", "item", "location", "details_json",
                              "raw_sanitized"}) {
-    if (!text.empty()) text += " || char(31) || ";
-    const std::string name = row + column;
     const std::string_view c = column;
-    text += c == "item" || c == "location" ? "COALESCE(" + name + ", '')" : name;
+    const std::string name = row + column;
+    const std::string text = c == "item" || c == "location" ? "COALESCE(" + name + ", '')" : name;
+    lengths += (lengths.empty() ? "" : " || ',' || ") + ("octet_length(" + text + ")");
+    texts += " || " + text;
   }
-  return text;
+  return lengths + " || ':'" + texts;
 }
 
 const std::string kCreateIndex = R"sql(
@@ -53,8 +56,8 @@ ON game_events BEGIN
 END;
 )sql";
 
-// An index of an earlier layout (seven columns, SQLite's own trigrams) is
-// dropped and filled anew.
+// An index of an earlier layout (seven columns of SQLite's own trigrams, then
+// one column of trigrams alone) is dropped and filled anew.
 constexpr const char* kDropIndex =
     "DROP TRIGGER IF EXISTS game_events_search_delete; "
     "DROP TRIGGER IF EXISTS game_events_search_update; "
@@ -68,7 +71,7 @@ constexpr const char* kNextIdKey = "next_id";
 constexpr const char* kFillBelowKey = "fill_below";
 // The layout of the index; missing in the first one.
 constexpr const char* kLayoutKey = "layout";
-constexpr std::int64_t kLayout = 2;
+constexpr std::int64_t kLayout = 3;
 
 const std::string kIndexRows =
     "INSERT OR REPLACE INTO game_events_search (rowid, text) SELECT id, " + searched_text("") +
@@ -230,29 +233,35 @@ Result<bool> fill_search_index(Connection& db, std::uint32_t batch) {
   return more;
 }
 
-std::optional<std::string> search_index_query(std::string_view text) {
-  text = text.substr(0, text.find('\0'));  // LIKE reads no further
-  std::set<std::string_view> trigrams;  // each once
+std::optional<SearchIndexQuery> search_index_query(std::string_view text) {
+  const std::size_t nul = text.find('\0');
+  text = text.substr(0, nul);  // LIKE reads no further
+  std::set<std::string_view> ngrams;  // each once
   std::size_t run_start = 0;
+  bool one_for_one = nul == std::string_view::npos;
   for (std::size_t end = 0; end <= text.size(); ++end) {
-    if (end < text.size() && text[end] != '%' && text[end] != '_' &&
-        text[end] != kSearchColumnSeparator)
-      continue;
+    if (end < text.size() && text[end] != '%' && text[end] != '_') continue;
     std::vector<std::size_t> starts;  // of each character in the run
-    for (std::size_t i = run_start; i < end; i = like_character_end(text, i)) starts.push_back(i);
+    for (std::size_t i = run_start; i < end;) {
+      starts.push_back(i);
+      if (read_like_character(text, i) == 0xFFFD) one_for_one = false;
+    }
     starts.push_back(end);
-    for (std::size_t i = 0; i + 3 < starts.size(); ++i)
-      trigrams.insert(text.substr(starts[i], starts[i + 3] - starts[i]));
+    // a run of two is its bigram; a longer one its trigrams, which hold its bigrams
+    const std::size_t n = starts.size() == 3 ? 2 : 3;
+    for (std::size_t i = 0; i + n < starts.size(); ++i)
+      ngrams.insert(text.substr(starts[i], starts[i + n] - starts[i]));
     run_start = end + 1;
   }
-  if (trigrams.empty()) return std::nullopt;
-  std::string query;
-  for (std::string_view t : trigrams) {
-    if (!query.empty()) query += " AND ";
-    query += '"';
-    for (char c : t) query += c == '"' ? std::string("\"\"") : std::string(1, c);
-    query += '"';
+  if (ngrams.empty()) return std::nullopt;
+  SearchIndexQuery query;
+  for (std::string_view t : ngrams) {
+    if (!query.match.empty()) query.match += " AND ";
+    query.match += '"';
+    for (char c : t) query.match += c == '"' ? std::string("\"\"") : std::string(1, c);
+    query.match += '"';
   }
+  query.exact = one_for_one && ngrams.size() == 1 && *ngrams.begin() == text;
   return query;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
-// The search index: a trigram full-text index over the seven searched columns
-// of game_events (see search_tokenizer.h). It only narrows a search down to
-// candidates; the LIKE test of the search still decides every row, so the
-// answer is the plain scan's.
+// The search index: a full-text index of the bigrams and trigrams of the seven
+// searched columns of game_events (see search_tokenizer.h). It only narrows a
+// search down to candidates; the LIKE test of the search still decides every
+// row, so the answer is the plain scan's.
 // Events newer than the index are scanned as they are.
 
 #include <cstdint>
@@ -42,8 +42,15 @@ struct SearchIndexReach {
 Result<std::optional<SearchIndexReach>> search_index_reach(Connection& db);
 
 // The index query for a search text (the text inside LIKE's "%...%", its "%"
-// and "_" wildcards included): every run of three or more characters between
-// wildcards, as its trigrams. Nothing when there is no such run.
-std::optional<std::string> search_index_query(std::string_view text);
+// and "_" wildcards included): every run of two characters between wildcards
+// as its bigram, every longer one as its trigrams. Nothing when there is no
+// such run (a search of one character scans every event).
+// `exact` when the text is one n-gram: the index's matches are then LIKE's,
+// and they can be counted in the index alone.
+struct SearchIndexQuery {
+  std::string match;
+  bool exact = false;
+};
+std::optional<SearchIndexQuery> search_index_query(std::string_view text);
 
 }  // namespace keldra

@@ -14,24 +14,33 @@ using testing::FixtureEvent;
 using testing::HistoryFixture;
 using Scope = std::optional<std::int64_t>;
 
-// Rare, common, mixed case, two characters, non-ASCII letters (which LIKE
-// takes as they are), the Kelvin sign (which LIKE does not take for "k"),
-// wildcards, several runs, quotes, a text that only the end of one column
-// and the start of the next would give, searches in broken UTF-8 that LIKE
-// reads as stored characters (a stray continuation byte as U+0080, a cut
-// sequence as U+FFFD), and the index's column separator inside a text.
-const char* const kSearchTexts[] = {
-    "Gladius_4242", "quantum",      "QuAnTuM",     "ab",          "größe",     "GRÖSSE",
-    "ÉCLAIR",       "kelvin",       "50%",         "100_000",     "%",         "_",
-    "ort%ess",      "a%b%c",        "  lorville  ", "\"quoted\"", "naïve",      "zzz-none",
-    "leftright",    "drive\tQ",     "\x80" "bad",    "bad\xC3",    "uni\x1fsep", "i\x1fs"};
+using namespace std::string_view_literals;
 
-const char* const kWords[] = {"Gladius_4242",  "Gladius-4242", "quantum drive", "Quantum Fuel",
-                              "QUANTUM",       "Größe",        "GRÖSSE",        "größe",
-                              "Éclair",        "éclair",       "\u212Aelvin",   "50% off",
-                              "100_000 aUEC",  "Port Tressler", "Lorville",     "ab",
-                              "say \"quoted\"", "naïve",       "ends left",     "right starts",
-                              "drive\tQ",      "\u0080" "bad\uFFFD", "uni\x1fsep"};
+// Rare, common, mixed case, two and three characters (which the index answers
+// one for one, counted in the index alone) and one (which it cannot serve),
+// non-ASCII letters (which LIKE takes as they are), the Kelvin sign (which
+// LIKE does not take for "k"), wildcards, several runs, quotes, a text that
+// only the end of one column and the start of the next would give, searches
+// in broken UTF-8 that LIKE reads as stored characters (a stray continuation
+// byte as U+0080, a cut sequence as U+FFFD, a long one as U+3924, a code
+// point past U+10FFFF as itself), the unit separator inside a text, and text after a NUL in a column
+// (which LIKE does not read).
+const char* const kSearchTexts[] = {
+    "Gladius_4242", "quantum", "QuAnTuM",  "ab",      "QU",          "öß",         "ÖS",
+    "42",           "t ",      "\"q",      "qua",     "GRÖ",         "q",          "ö",
+    "größe",        "GRÖSSE",  "ÉCLAIR",   "kelvin",  "50%",         "100_000",    "%",
+    "_",            "ort%ess", "a%b%c",    "a%",      "  lorville  ", "\"quoted\"", "naïve",
+    "zzz-none",     "leftright", "ftri",   "drive\tQ", "\x80" "bad",  "bad\xC3",    "\xC3\xA4\xA4" "bc",
+    "\xEF\xBF\xBD" "z", "\xF4\x90\x80\x80" "z", "uni\x1fsep", "i\x1fs", "hidden", "id"};
+
+const std::string_view kWords[] = {
+    "Gladius_4242",   "Gladius-4242",  "quantum drive",        "Quantum Fuel",
+    "QUANTUM",        "Größe",         "GRÖSSE",               "größe",
+    "Éclair",         "éclair",        "\u212Aelvin",          "50% off",
+    "100_000 aUEC",   "Port Tressler", "Lorville",             "ab",
+    "say \"quoted\"", "naïve",         "ends left",            "right starts",
+    "drive\tQ",       "\u0080" "bad\uFFFD", "uni\x1fsep",   "shown\0hidden"sv,
+    "\uFFFDz",        "\u3924" "bc"};
 constexpr std::size_t kWordCount = std::size(kWords);
 
 void add_generated_history(HistoryFixture& h, int events) {
@@ -42,13 +51,13 @@ void add_generated_history(HistoryFixture& h, int events) {
     e.session_id = 1 + i % 2;
     e.occurred_at = "2025-07-0" + std::to_string(1 + i % 2) + "T11:" +
                     std::to_string(10 + i % 50) + ":00.000Z";
-    e.title = std::string("t ") + kWords[i % kWordCount] + " left";
-    e.summary = std::string("right ") + kWords[(i * 7 + 3) % kWordCount];
+    e.title = "t " + std::string(kWords[i % kWordCount]) + " left";
+    e.summary = "right " + std::string(kWords[(i * 7 + 3) % kWordCount]);
     e.event_type = i % 3 ? "noise" : "type_ab";
-    if (i % 4) e.item = kWords[(i * 5 + 1) % kWordCount];
-    if (i % 5) e.location = kWords[(i * 3 + 2) % kWordCount];
+    if (i % 4) e.item = std::string(kWords[(i * 5 + 1) % kWordCount]);
+    if (i % 5) e.location = std::string(kWords[(i * 3 + 2) % kWordCount]);
     e.details_json = std::string("{\"note\":\"") + (i % 11 ? "x" : "Quantum") + "\"}";
-    e.raw_sanitized = std::string("<raw> ") + kWords[(i * 13 + 5) % kWordCount];
+    e.raw_sanitized = "<raw> " + std::string(kWords[(i * 13 + 5) % kWordCount]);
     h.add_event(std::move(e));
   }
 }
@@ -117,11 +126,12 @@ TEST(SearchIndex, SearchesGiveThePlainScanRowsBeforeAndAfterMoreEvents) {
   EXPECT_EQ(fill_in_batches(h, 128), 3);  // 128 + 128 + 44
   ASSERT_EQ(indexed_events(h), 300);
   expect_plain_scan_answers(h, true);
-  // the index is really asked for a text with a run of three characters
-  EXPECT_NE(event_filter(std::nullopt, std::nullopt, std::string("Gladius_4242"),
-                         SearchIndexReach{})
-                .clause.find("MATCH"),
-            std::string::npos);
+  // the index is really asked for a text with a run of two or three characters
+  for (const char* text : {"Gladius_4242", "42"}) {
+    EXPECT_NE(event_filter(std::nullopt, std::nullopt, std::string(text), SearchIndexReach{})
+                  .clause.find("MATCH"),
+              std::string::npos);
+  }
 
   const auto log = h.db_path().parent_path() / "LIVE" / "Game.log";
   std::string lines;
@@ -172,21 +182,30 @@ SELECT 'next_id', MAX(id) + 1 FROM game_events;
                   .ok());
 }
 
-TEST(SearchIndex, AnIndexOfTheFirstLayoutIsMadeAnew) {
-  HistoryFixture h;
-  drop_search_index(h.db());
-  add_generated_history(h, 100);
-  make_first_layout_index(h.db());
-  ASSERT_TRUE(run_schema(h.db()).ok());  // the next launch
-  expect_plain_scan_answers(h, false);   // scanned until it is filled again
-  EXPECT_EQ(fill_in_batches(h, 64), 2);
-  EXPECT_EQ(indexed_events(h), 100);
-  expect_plain_scan_answers(h, true);
-  ASSERT_TRUE(run_schema(h.db()).ok());  // and kept from then on
-  EXPECT_EQ(indexed_events(h), 100);
-  h.exec("DELETE FROM game_events WHERE id <= 10");  // the triggers are the new ones
-  EXPECT_EQ(indexed_events(h), 90);
-  expect_plain_scan_answers(h, true);
+// The index of trigrams alone: this layout's table, noted as the second.
+void make_second_layout_index(Connection& db) {
+  ASSERT_TRUE(run_schema(db).ok());
+  ASSERT_TRUE(fill_search_index(db, 1000).ok());
+  ASSERT_TRUE(db.exec("UPDATE game_events_search_state SET value = 2 WHERE key = 'layout'").ok());
+}
+
+TEST(SearchIndex, AnIndexOfAnEarlierLayoutIsMadeAnew) {
+  for (auto make : {make_first_layout_index, make_second_layout_index}) {
+    HistoryFixture h;
+    drop_search_index(h.db());
+    add_generated_history(h, 100);
+    make(h.db());
+    ASSERT_TRUE(run_schema(h.db()).ok());  // the next launch
+    expect_plain_scan_answers(h, false);   // scanned until it is filled again
+    EXPECT_EQ(fill_in_batches(h, 64), 2);
+    EXPECT_EQ(indexed_events(h), 100);
+    expect_plain_scan_answers(h, true);
+    ASSERT_TRUE(run_schema(h.db()).ok());  // and kept from then on
+    EXPECT_EQ(indexed_events(h), 100);
+    h.exec("DELETE FROM game_events WHERE id <= 10");  // the triggers are the new ones
+    EXPECT_EQ(indexed_events(h), 90);
+    expect_plain_scan_answers(h, true);
+  }
 }
 
 TEST(SearchIndex, TheTrackerFillsItIn) {
@@ -211,26 +230,39 @@ TEST(SearchIndex, TheTrackerFillsItIn) {
   EXPECT_EQ(indexed_events(h), 21);
 }
 
-TEST(SearchIndex, QueryHoldsEveryRunOfThreeCharacters) {
-  using namespace std::string_view_literals;
+TEST(SearchIndex, QueryHoldsEveryRunOfTwoOrMoreCharacters) {
   struct Case {
     std::string_view text;
-    std::optional<std::string> query;
+    std::optional<std::string> match;
+    bool exact = false;
   };
   const Case cases[] = {
-      {"ab", std::nullopt},
+      {"a", std::nullopt},
       {"a%b_c", std::nullopt},
-      {"abc", "\"abc\""},
+      {"ab", "\"ab\"", true},
+      {"abc", "\"abc\"", true},
       {"abcd", "\"abc\" AND \"bcd\""},
-      {"ab_cde%fg", "\"cde\""},
+      {"ab%", "\"ab\""},
+      {"ab_cde%fg", "\"ab\" AND \"cde\" AND \"fg\""},
       {"größ", "\"grö\" AND \"röß\""},  // characters, not bytes
-      {"a\"b", "\"a\"\"b\""},
+      {"öß", "\"öß\"", true},
+      {"a\"b", "\"a\"\"b\"", true},
       {"aaaa", "\"aaa\""},
-      {"abc\x1f" "def", "\"abc\" AND \"def\""},  // the separator ends a run
-      {"abc\0def"sv, "\"abc\""},                 // LIKE stops at NUL
-      {"\xC3\xA4\xA4" "bc", "\"\xC3\xA4\xA4" "bc\""},  // one character as LIKE reads it
+      {"ab\x1f", "\"ab\x1f\"", true},  // an ordinary character
+      {"abc\0def"sv, "\"abc\""},      // LIKE stops at NUL
+      {"ab\0"sv, "\"ab\""},           // and so loses the closing "%"
+      {"\xC3\xA4\xA4" "bc", "\"\xC3\xA4\xA4" "bc\"", true},  // one character as LIKE reads it
+      {"\xEF\xBF\xBD" "z", "\"\xEF\xBF\xBD" "z\""},      // U+FFFD shares its token
+      {"\xF4\x90\x80\x80" "z", "\"\xF4\x90\x80\x80" "z\""},
   };
-  for (const Case& c : cases) EXPECT_EQ(search_index_query(c.text), c.query) << c.text;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    auto query = search_index_query(c.text);
+    ASSERT_EQ(query.has_value(), c.match.has_value());
+    if (!query) continue;
+    EXPECT_EQ(query->match, *c.match);
+    EXPECT_EQ(query->exact, c.exact);
+  }
 }
 
 }  // namespace

@@ -48,13 +48,14 @@ char* write_character(char* out, std::uint32_t c) {
   return out;
 }
 
-// The trigrams given for the document being tokenized: an open-addressed set
-// of the three characters packed in 63 bits, emptied by moving on a mark.
-class TrigramSet {
+// The n-grams given for the document being tokenized: an open-addressed set
+// of their characters packed in 64 bits (a trigram in 63, a bigram with the
+// top bit set), emptied by moving on a mark.
+class NgramSet {
  public:
   void start(std::size_t characters) {
     std::size_t want = 256;
-    while (want < 2 * characters) want *= 2;
+    while (want < 4 * characters) want *= 2;  // a bigram and a trigram per character
     if (want > keys_.size()) {
       keys_.assign(want, 0);
       marks_.assign(want, 0);
@@ -85,7 +86,7 @@ class TrigramSet {
 };
 
 struct Tokenizer {
-  TrigramSet seen;
+  NgramSet seen;
 };
 
 int create_tokenizer(void*, const char**, int, Fts5Tokenizer** out) {
@@ -98,41 +99,109 @@ void delete_tokenizer(Fts5Tokenizer* t) { delete reinterpret_cast<Tokenizer*>(t)
 
 using TokenCallback = int (*)(void*, int, const char*, int, int, int);
 
+// Characters of a text as LIKE reads them.
+std::size_t character_count(const unsigned char* p, const unsigned char* end) {
+  std::size_t n = 0;
+  for (; p < end; ++n) read_character(p, end);
+  return n;
+}
+
+// The n-grams of one text, given to FTS5.
+class NgramWriter {
+ public:
+  NgramWriter(Tokenizer* t, bool document, void* context, TokenCallback token,
+              const unsigned char* begin)
+      : t_(t), document_(document), context_(context), token_(token), begin_(begin) {}
+
+  // The n-grams of the characters from `p` up to `end` or a NUL, where LIKE
+  // stops reading.
+  int run(const unsigned char* p, const unsigned char* end, bool bigrams, bool trigrams) {
+    std::uint64_t key = 0;  // the last three characters, 21 bits each
+    int read = 0;           // characters read so far, up to 3
+    while (p < end && *p != 0) {
+      const int start = static_cast<int>(p - begin_);
+      const std::uint32_t c = read_character(p, end);
+      key = (key << 21 | c) & kTrigramMask;
+      chars_[0] = chars_[1], chars_[1] = chars_[2], chars_[2] = c;
+      starts_[0] = starts_[1], starts_[1] = starts_[2], starts_[2] = start;
+      if (read < 3) ++read;
+      const int stop = static_cast<int>(p - begin_);
+      if (read >= 2 && bigrams)
+        if (const int rc = give(2, kBigramFlag | (key & kBigramMask), stop); rc != SQLITE_OK)
+          return rc;
+      if (read == 3 && trigrams)
+        if (const int rc = give(3, key, stop); rc != SQLITE_OK) return rc;
+    }
+    return SQLITE_OK;
+  }
+
+ private:
+  static constexpr std::uint64_t kTrigramMask = (std::uint64_t{1} << 63) - 1;
+  static constexpr std::uint64_t kBigramMask = (std::uint64_t{1} << 42) - 1;
+  static constexpr std::uint64_t kBigramFlag = std::uint64_t{1} << 63;
+
+  // the last n characters as one token, unless the document gave it already
+  int give(int n, std::uint64_t ngram, int stop) {
+    if (document_ && !t_->seen.insert(ngram)) return SQLITE_OK;
+    char buffer[12];
+    char* out = buffer;
+    for (int i = 3 - n; i < 3; ++i) out = write_character(out, chars_[i]);
+    return token_(context_, 0, buffer, static_cast<int>(out - buffer), starts_[3 - n], stop);
+  }
+
+  Tokenizer* t_;
+  bool document_;
+  void* context_;
+  TokenCallback token_;
+  const unsigned char* begin_;
+  std::uint32_t chars_[3] = {0, 0, 0};
+  int starts_[3] = {0, 0, 0};
+};
+
+// The byte lengths heading a document, each followed by ',', the last by ':';
+// `p` moves past them. Empty when the header is broken.
+std::vector<std::size_t> column_lengths(const unsigned char*& p, const unsigned char* end) {
+  std::vector<std::size_t> lengths;
+  std::size_t n = 0;
+  bool digits = false;
+  for (const unsigned char* q = p; q < end; ++q) {
+    if (*q >= '0' && *q <= '9') {
+      n = n * 10 + (*q - '0');
+      digits = true;
+      continue;
+    }
+    if (!digits || (*q != ',' && *q != ':')) break;
+    lengths.push_back(n);
+    n = 0;
+    digits = false;
+    if (*q == ':') {
+      p = q + 1;
+      return lengths;
+    }
+  }
+  return {};
+}
+
 int tokenize(Fts5Tokenizer* self, void* context, int flags, const char* text, int size,
              TokenCallback token) {
   auto* t = reinterpret_cast<Tokenizer*>(self);
-  const bool document = (flags & FTS5_TOKENIZE_DOCUMENT) != 0;
-  if (document) t->seen.start(static_cast<std::size_t>(size));
   const auto* begin = reinterpret_cast<const unsigned char*>(text);
   const auto* end = begin + (size > 0 ? size : 0);
-  constexpr std::uint64_t kKeyMask = (std::uint64_t{1} << 63) - 1;
-  std::uint64_t key = 0;  // the last three characters, 21 bits each
-  std::uint32_t chars[3] = {0, 0, 0};
-  int starts[3] = {0, 0, 0};
-  int run = 0;  // characters of the current run, up to 3
-  for (const unsigned char* p = begin; p < end;) {
-    if (*p == static_cast<unsigned char>(kSearchColumnSeparator) || *p == 0) {
-      ++p;
-      run = 0;
-      continue;
-    }
-    const int start = static_cast<int>(p - begin);
-    const std::uint32_t c = read_character(p, end);
-    key = (key << 21 | c) & kKeyMask;
-    chars[0] = chars[1], chars[1] = chars[2], chars[2] = c;
-    starts[0] = starts[1], starts[1] = starts[2], starts[2] = start;
-    if (run < 3 && ++run < 3) continue;
-    if (document && !t->seen.insert(key)) continue;
-    char buffer[12];
-    char* out = buffer;
-    if ((chars[0] | chars[1] | chars[2]) < 0x80) {
-      for (std::uint32_t ch : chars) *out++ = static_cast<char>(ch);
-    } else {
-      for (std::uint32_t ch : chars) out = write_character(out, ch);
-    }
-    const int rc = token(context, 0, buffer, static_cast<int>(out - buffer), starts[0],
-                         static_cast<int>(p - begin));
-    if (rc != SQLITE_OK) return rc;
+  if (!(flags & FTS5_TOKENIZE_DOCUMENT)) {
+    // A query phrase is one n-gram (search_index_query): two characters are
+    // a bigram, any other number gives trigrams.
+    const bool pair = character_count(begin, end) == 2;
+    return NgramWriter(t, false, context, token, begin).run(begin, end, pair, !pair);
+  }
+  t->seen.start(static_cast<std::size_t>(size));
+  NgramWriter writer(t, true, context, token, begin);
+  const unsigned char* p = begin;
+  const std::vector<std::size_t> lengths = column_lengths(p, end);
+  if (lengths.empty()) return writer.run(begin, end, true, true);  // not one of ours
+  for (std::size_t length : lengths) {
+    const unsigned char* column_end = static_cast<std::size_t>(end - p) < length ? end : p + length;
+    if (const int rc = writer.run(p, column_end, true, true); rc != SQLITE_OK) return rc;
+    p = column_end;
   }
   return SQLITE_OK;
 }
@@ -155,10 +224,12 @@ Status register_search_tokenizer(Connection& db) {
   return {};
 }
 
-std::size_t like_character_end(std::string_view text, std::size_t i) {
-  if (static_cast<unsigned char>(text[i++]) < 0xC0) return i;
-  while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) ++i;
-  return i;
+std::uint32_t read_like_character(std::string_view text, std::size_t& i) {
+  const auto* begin = reinterpret_cast<const unsigned char*>(text.data());
+  const unsigned char* p = begin + i;
+  const std::uint32_t c = read_character(p, begin + text.size());
+  i = static_cast<std::size_t>(p - begin);
+  return c;
 }
 
 }  // namespace keldra
