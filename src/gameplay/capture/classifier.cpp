@@ -79,8 +79,9 @@ bool is_sensitive_key(std::string_view key) {
 Details collect_details(std::string_view line) {
   Details details;
   for_each_detail_pair(line, [&](std::string_view key, std::string_view value, const Match&) {
-    details[std::string(key)] =
-        is_sensitive_key(key) ? std::string("[redacted]") : truncate_chars(value, 500);
+    details[std::string(key)] = is_sensitive_key(key)
+                                    ? std::string("[redacted]")
+                                    : truncate_chars(redact_detail_value(key, value), 500);
   });
   return details;
 }

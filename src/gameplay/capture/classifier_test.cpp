@@ -239,6 +239,72 @@ TEST(ClassifyLine, Examples) {
   }
 }
 
+// The identity forms found by their shape, each with its near misses: in the
+// raw line, the summary and the details alike, everything around them kept.
+TEST(ClassifyLine, IdentityFormsByShape) {
+  struct Case {
+    std::string text, redacted, details;
+  };
+  const Case cases[] = {
+      // a digit id opening an inventory key's value
+      {"Request[3] Inventory[202011112222:Location:5501]",
+       "Request[3] Inventory[[redacted]:Location:5501]",
+       R"({"Inventory":"[redacted]:Location:5501","Request":"3"})"},
+      {"Source[2020111122] SourceInventory[202011] inventoryID[2020111122223333] "
+       "TargetInventory[2020111122:x] Target[2020111122] Data[2020111122]",
+       "Source[[redacted]] SourceInventory[[redacted]] inventoryID[[redacted]] "
+       "TargetInventory[[redacted]:x] Target[[redacted]] Data[[redacted]]",
+       R"({"Data":"[redacted]","Source":"[redacted]","SourceInventory":"[redacted]",)"
+       R"("Target":"[redacted]","TargetInventory":"[redacted]:x","inventoryID":"[redacted]"})"},
+      {"Request[12345] Inventory[12345:Location:5501] Location[202011112222] Inventory[x:202011112222]",
+       "Request[12345] Inventory[12345:Location:5501] Location[202011112222] Inventory[x:202011112222]",
+       R"({"Inventory":"x:202011112222","Location":"202011112222","Request":"12345"})"},
+      // the account id of a URN
+      {"account urn urn:sc:platform:account:integer:4242424 urn[urn:sc:platform:account:integer:4242424]",
+       "account urn urn:sc:platform:account:integer:[redacted] urn[urn:sc:platform:account:integer:[redacted]]",
+       R"({"urn":"urn:sc:platform:account:integer:[redacted]"})"},
+      {"urn:sc:platform:ship:integer:4242424", "urn:sc:platform:ship:integer:4242424", "{}"},
+      // the session id of the process start
+      {"Process sc-client started (Local: 0f8e1a2b-3c4d-4e5f-8a9b-0c1d2e3f4a5b. Env: pub-sc-alpha-410) "
+       "cmd[Local: 0F8E1A2B-3C4D-4E5F-8A9B-0C1D2E3F4A5B]",
+       "Process sc-client started (Local: [redacted]. Env: pub-sc-alpha-410) cmd[Local: [redacted]]",
+       R"({"cmd":"Local: [redacted]"})"},
+      {"localAddr=<local>:16 (Local: 12300. Env: pub)", "localAddr=<local>:16 (Local: 12300. Env: pub)",
+       "{}"},
+      // the handle among " - " pairs of the account
+      {"Character: createdAt 1750347497127 - geid 202011112222 - accountId 4242424 - name SomeHandle "
+       "- state STATE_CURRENT",
+       "Character: createdAt 1750347497127 - geid [redacted] - accountId [redacted] - name [redacted] "
+       "- state STATE_CURRENT",
+       "{}"},
+      {"Character: name SomeHandle - geid 202011112222", "Character: name [redacted] - geid [redacted]",
+       "{}"},
+      {"Ship: name Polaris - port_name Bay_3 - state Docked; geid 2020 - port_name Bay_4",
+       "Ship: name Polaris - port_name Bay_3 - state Docked; geid [redacted] - port_name Bay_4", "{}"},
+      // a quoted name with its bracketed digit id
+      {"Stowed 'Medical Pen' [3] for 'SomeHandle' [202011112222] by storing item",
+       "Stowed 'Medical Pen' [3] for '[redacted]' [redacted] by storing item", "{}"},
+      {"CActor::Kill: 'SomeHandle' [202011112222] in zone 'Zone_A' killed by \"Other\" [202033334444]",
+       "CActor::Kill: '[redacted]' [redacted] in zone 'Zone_A' killed by \"[redacted]\" [redacted]", "{}"},
+      {"Stored 'Medical Pen' [99999] and \"Ammo\" [12] 'Box'[202011112222]",
+       "Stored 'Medical Pen' [99999] and \"Ammo\" [12] 'Box'[202011112222]", "{}"},
+      // a bracketed digit id after a redacted name
+      {"Player: SomeHandle [202011112222] - ATC: hello Player[Bob] [202011112222]",
+       "Player: [redacted] [redacted] - ATC: hello Player[redacted] [redacted]",
+       R"({"Player":"[redacted]"})"},
+      {"Player: SomeHandle [12345] Pad [202011112222]", "Player: [redacted] [12345] Pad [202011112222]",
+       "{}"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const auto ev = classify_line(t("[Notice] <Ev> " + c.text), kNow);
+    ASSERT_TRUE(ev);
+    EXPECT_EQ(ev->raw_sanitized, t("[Notice] <Ev> " + c.redacted));
+    EXPECT_EQ(ev->summary, c.redacted);
+    EXPECT_EQ(ev->details_json, c.details);
+  }
+}
+
 TEST(ClassifyLine, CategoryRowsInOrder) {
   const std::pair<std::string, std::string> rows[] = {
       {"<ObjectiveUpdate> x", "Missions"},          {"<CShopKiosk> x", "Commerce"},
@@ -341,10 +407,10 @@ TEST(ClassifyLine, RealGameLog) {
     EXPECT_EQ(redact(identity_regex(), ev->raw_sanitized), ev->raw_sanitized);
     EXPECT_EQ(redact(auth_token_regex(), ev->raw_sanitized), ev->raw_sanitized);
     EXPECT_EQ(redact_identity_forms(ev->raw_sanitized), ev->raw_sanitized);
-    // the owner's GEID, account id and session ids in the log's many forms
-    for (const char* id : {"1652095720084", "4776423", "5a83b401bbe4"}) {
-      EXPECT_EQ(ev->raw_sanitized.find(id), std::string::npos) << id << " in " << ev->raw_sanitized;
-      EXPECT_EQ(ev->title.find(id), std::string::npos) << id;
+    // the owner's GEID, account id, handle and session ids in the log's many forms
+    for (const char* id : {"1652095720084", "4776423", "DualWieldCargo", "5a83b401bbe4", "c96ab9ed"}) {
+      for (const std::string* field : {&ev->raw_sanitized, &ev->summary, &ev->title, &ev->details_json})
+        EXPECT_EQ(field->find(id), std::string::npos) << id << " in " << *field;
     }
     EXPECT_FALSE(ev->category.empty());
     EXPECT_EQ(ev->details_json.front(), '{');

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -139,6 +140,49 @@ TEST(Patterns, RedactIdentityForms) {
   for (const auto& [in, out] : cases) EXPECT_EQ(redact_identity_forms(in), out) << in;
 }
 
+// The edges of the shapes; a redacted text comes back as it is.
+TEST(Patterns, RedactIdentityFormsByShape) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"Inventory[202011]", "Inventory[[redacted]]"},
+      {"9_Inventory[202011] Inventory[202011", "9_Inventory[[redacted]] Inventory[[redacted]"},
+      {"Inventory[20201] Inventory[202011x] XInventory[202011] Inventory [202011]",
+       "Inventory[20201] Inventory[202011x] XInventory[202011] Inventory [202011]"},
+      {"urn:sc:platform:account:integer:7 ACCOUNT:INTEGER:7 account:integer:x",
+       "urn:sc:platform:account:integer:[redacted] ACCOUNT:INTEGER:[redacted] account:integer:x"},
+      {"Local: 0f8e1a2b-3c4d-4e5f-8a9b-0c1d2e3f4a5b", "Local: [redacted]"},
+      {"Local: 0f8e1a2b-3c4d-4e5f-8a9b-0c1d2e3f4a5 Local: 0f8e1a2b-3c4d-4e5f-8a9b-0c1d2e3f4a5bc "
+       "Local:0f8e1a2b-3c4d-4e5f-8a9b-0c1d2e3f4a5b Local: 0f8e1a2b_3c4d-4e5f-8a9b-0c1d2e3f4a5b",
+       "Local: 0f8e1a2b-3c4d-4e5f-8a9b-0c1d2e3f4a5 Local: 0f8e1a2b-3c4d-4e5f-8a9b-0c1d2e3f4a5bc "
+       "Local:0f8e1a2b-3c4d-4e5f-8a9b-0c1d2e3f4a5b Local: 0f8e1a2b_3c4d-4e5f-8a9b-0c1d2e3f4a5b"},
+      // the account key may sit any number of pairs away, on either side
+      {"name A - x 1 - y 2 - GEID 3", "name [redacted] - x 1 - y 2 - GEID [redacted]"},
+      {"accountId 4 - x 1 - Name 'Some Handle' - z 9", "accountId [redacted] - x 1 - Name '[redacted]' - z 9"},
+      {"name A - x 1 | accountId 4", "name A - x 1 | accountId [redacted]"},
+      {"geid 1 - name A - name B; name C - x 1", "geid [redacted] - name [redacted] - name [redacted]; name C - x 1"},
+      {"nickname=\"Zed\" [2020111122] '' [2020111122] 'a' [2020111122",
+       "nickname=\"[redacted]\" [redacted] '' [2020111122] 'a' [2020111122"},
+      {"it's 'Zed' [2020111122], 'Ann' [2020111122]", "it's '[redacted]' [redacted], '[redacted]' [redacted]"},
+      {"[redacted] [2020111122] [redacted]  [2020111122] x[redacted] [2020111122x]",
+       "[redacted] [redacted] [redacted]  [2020111122] x[redacted] [2020111122x]"},
+  };
+  for (const auto& [in, out] : cases) {
+    EXPECT_EQ(redact_identity_forms(in), out) << in;
+    EXPECT_EQ(redact_identity_forms(out), out) << out;
+  }
+
+  // A detail value: its key tells an inventory id; the words' forms are the line's only.
+  const std::tuple<std::string, std::string, std::string> values[] = {
+      {"Inventory", "202011112222:Location:5501", "[redacted]:Location:5501"},
+      {"Data", "202011112222", "[redacted]"},
+      {"Location", "202011112222:Location:5501", "202011112222:Location:5501"},
+      {"Inventory", "12345:Location:5501", "12345:Location:5501"},
+      {"outer", "a Inventory[202011112222", "a Inventory[[redacted]"},
+      {"cmd", "x (Local: 0f8e1a2b-3c4d-4e5f-8a9b-0c1d2e3f4a5b)", "x (Local: [redacted])"},
+      {"note", "nickname=Zed geid 4", "nickname=Zed geid 4"},
+  };
+  for (const auto& [key, value, out] : values) EXPECT_EQ(redact_detail_value(key, value), out) << value;
+}
+
 // Each character on its own between the parts of a line: only White_Space
 // separates them, and only White_Space ends an auth token.
 TEST(Patterns, WhiteSpaceIsUnicodeWhiteSpace) {
@@ -211,6 +255,13 @@ TEST(Patterns, HostileSubjectsFinish) {
       [&] { std::string s; while (s.size() < n) s += "a[a"; return s + "]"; }(),
       [&] { std::string s; while (s.size() < n) s += "auth::::"; return s; }(),
       [&] { std::string s; while (s.size() < n) s += "player=\" nickname:' player [ "; return s; }(),
+      [&] { std::string s; while (s.size() < n) s += "name a - "; return s + "geid 1"; }(),
+      [&] { std::string s; while (s.size() < n) s += " - name a"; return s; }(),
+      [&] { std::string s; while (s.size() < n) s += "'a' [1234567] 'b"; return s; }(),
+      "'" + std::string(n, 'a') + "' [1234567]",
+      [&] { std::string s; while (s.size() < n) s += "[redacted] [1234567] "; return s; }(),
+      [&] { std::string s; while (s.size() < n) s += "Local: account:integer:Inventory[1234567"; return s; }(),
+      "Inventory" + std::string(n, '_') + "[1234567]",
       "player " + std::string(n, '7'),
       "geid:" + std::string(n, ' '),
       "<" + std::string(n, ' '),
