@@ -109,9 +109,10 @@ const freePort = () => new Promise((resolve) => {
 
 // Starts WebKitWebDriver with `env` and a session of `app`; gives the calls
 // the tests need and stop() to end both. The program's outside traffic goes to
-// `outside` (see loopback.mjs).
-export async function drive(app, baseEnv) {
-  const outside = await outsideSink();
+// `outside` (see loopback.mjs), which hands the web view's loads for the hosts
+// of `webFakes` (httpsFake) to them.
+export async function drive(app, baseEnv, { webFakes = [] } = {}) {
+  const outside = await outsideSink(webFakes);
   const env = outside.env(baseEnv);
   const port = await freePort();
   // Outside hosts that no fake stands in for go to a closed loopback port, so
@@ -201,7 +202,7 @@ export async function httpsFake(hosts, folder, answer = browserFixtures) {
   await new Promise((r) => server.listen(0, '127.0.0.1', r));
   const connectTo = names.map((n) => `${n}:443:127.0.0.1:${server.address().port}`).join(',');
   return {
-    cert, connectTo, requests, close: () => server.close(),
+    cert, connectTo, requests, names, port: server.address().port, close: () => server.close(),
     // The program's environment with this fake trusted and in the hosts' place (test builds only).
     env: (base) => ({ ...base, KELDRA_TEST_CA: cert, KELDRA_TEST_CONNECT_TO: connectTo }),
   };

@@ -1,8 +1,9 @@
 // Keeps the program under test on loopback. A loopback stand-in for every
 // outside host: the web view's proxy (test builds) and the last, catch-all
 // target of the program's own HTTPS client. It refuses what reaches it and
-// records it; the program writes down every load its web view starts, so a
-// test can prove that none went anywhere else.
+// records it, except the web view's loads for the hosts of the loopback fakes
+// it was given, which it hands to them; the program writes down every load its
+// web view starts, so a test can prove that none went anywhere else.
 import fs from 'node:fs';
 import http from 'node:http';
 import net from 'node:net';
@@ -13,7 +14,8 @@ const listen = (server) => new Promise((resolve) => server.listen(0, '127.0.0.1'
 
 const isLoopbackHost = (host) => host === 'localhost' || host === '[::1]' || /^127(\.\d{1,3}){3}$/.test(host);
 
-export async function outsideSink() {
+// `fakes`: loopback HTTPS fakes (httpsFake) whose hosts the web view may reach.
+export async function outsideSink(fakes = []) {
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'keldra-outside-'));
   const loadLog = path.join(folder, 'loads.txt');
   const proxied = [];  // "host:port" of every request the web view sent through the proxy
@@ -27,9 +29,19 @@ export async function outsideSink() {
     }
     res.writeHead(403).end();
   });
-  proxy.on('connect', (req, socket) => {
+  const tunnels = new Set();
+  const fakeFor = (target) => fakes.find((fake) => fake.names.some((name) => `${name}:443` === target));
+  proxy.on('connect', (req, socket, head) => {
     proxied.push(req.url);
-    socket.end('HTTP/1.1 403 Forbidden\r\n\r\n');
+    const fake = fakeFor(req.url);
+    if (!fake) return socket.end('HTTP/1.1 403 Forbidden\r\n\r\n');
+    const tunnel = net.connect(fake.port, '127.0.0.1', () => {
+      tunnels.add(socket).add(tunnel);
+      socket.write('HTTP/1.1 200 Connection Established\r\n\r\n');
+      tunnel.write(head);
+      tunnel.pipe(socket).pipe(tunnel);
+    });
+    for (const end of [socket, tunnel]) end.on('error', () => { socket.destroy(); tunnel.destroy(); });
   });
   const sink = net.createServer((socket) => {
     connects.push(Date.now());
@@ -59,6 +71,7 @@ export async function outsideSink() {
     }),
     close: () => {
       proxy.close();
+      for (const socket of tunnels) socket.destroy();
       sink.close();
       fs.rmSync(folder, { recursive: true, force: true });
     },

@@ -13,6 +13,8 @@ void route_outside_loads(WebKitWebsiteDataManager* manager) {
   webkit_website_data_manager_set_network_proxy_settings(manager, WEBKIT_NETWORK_PROXY_MODE_CUSTOM,
                                                          settings);
   webkit_network_proxy_settings_free(settings);
+  // the fakes it hands loads to carry certificates made by the test
+  webkit_website_data_manager_set_tls_errors_policy(manager, WEBKIT_TLS_ERRORS_POLICY_IGNORE);
 }
 
 void log_loads(WebKitWebView* view) {

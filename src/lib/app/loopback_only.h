@@ -8,7 +8,8 @@ namespace keldra {
 
 // With KELDRA_TEST_WEB_PROXY set (the address of a loopback fake), every
 // request of the web view for a host other than loopback goes through that
-// fake, which answers it or refuses it.
+// fake, which refuses it or answers it with a certificate the test made (so
+// certificates go unchecked).
 void route_outside_loads(WebKitWebsiteDataManager* manager);
 
 // With KELDRA_TEST_LOAD_LOG set, the address of every load the view starts is

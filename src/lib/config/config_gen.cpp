@@ -11,6 +11,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -95,20 +96,36 @@ void emit_window(std::ostream& o, const json& w) {
   o << "    c.windows.push_back(std::move(w));\n  }\n";
 }
 
-// The page's policy: only its own scripts, frames only from the video hosts,
-// pictures from the configured services (and data:/blob:), connections to
-// the page's origin alone (outside data comes through the HTTP bridge).
-std::string content_security_policy(const json& services) {
-  std::string frames, pictures;
-  for (const auto& [name, service] : services.items()) {
-    if (service.contains("hosts")) {
-      for (const json& host : service.at("hosts")) frames += " https://" + host.get<std::string>();
-    } else if (service.contains("host") && !service.at("host").get<std::string>().empty()) {
-      pictures += " https://" + service.at("host").get<std::string>();
-    }
+// A bare host name (no port, nothing that parses as more); else the build fails.
+void check_host(const std::string& host, const std::string& where) {
+  auto url = parse_url("https://" + host + "/");
+  if (!url || url->host != host || url->port) fail(where + ": bad host \"" + host + "\"");
+}
+
+// services.json's video hosts: the only pages the page may frame.
+std::vector<std::string> frame_hosts(const json& services) {
+  if (!services.contains("videoHosts") || !services["videoHosts"].contains("hosts") ||
+      !services["videoHosts"]["hosts"].is_array()) {
+    fail("services.json: \"videoHosts\" needs a list of \"hosts\"");
   }
-  return "default-src 'self'; script-src 'self'; object-src 'none'; base-uri 'none'; frame-src" + frames +
-         "; img-src 'self' data: blob:" + pictures + "; connect-src 'self'";
+  std::vector<std::string> hosts;
+  for (const json& host : services["videoHosts"]["hosts"]) {
+    hosts.push_back(host.is_string() ? host.get<std::string>() : "");
+    check_host(hosts.back(), "services.json videoHosts");
+  }
+  return hosts;
+}
+
+// The page's policy: strict for what can act (only its own scripts, frames
+// only from the video hosts, connections to the page's origin alone, as
+// outside data comes through the HTTP bridge), open for what is only shown:
+// pictures and media from any https address.
+std::string content_security_policy(const std::vector<std::string>& frames) {
+  std::string frame_src;
+  for (const std::string& host : frames) frame_src += " https://" + host;
+  if (frame_src.empty()) frame_src = " 'none'";
+  return "default-src 'self'; script-src 'self'; object-src 'none'; base-uri 'none'; frame-src" + frame_src +
+         "; img-src 'self' data: blob: https:; media-src 'self' blob: https:; connect-src 'self'";
 }
 
 void emit_app_config(std::ostream& o, const json& app, const json& services, const std::string& endpoint,
@@ -151,8 +168,10 @@ void emit_app_config(std::ostream& o, const json& app, const json& services, con
   o << "  c.updater.pubkey = " << literal(key) << ";\n";
   o << "  c.updater.windows_install_mode = "
     << literal(text(updater.at("windows"), "installMode", "app.json updater.windows")) << ";\n";
+  const std::vector<std::string> frames = frame_hosts(services);
+  for (const std::string& host : frames) o << "  c.frame_hosts.push_back(" << literal(host) << ");\n";
   const json& csp = app.at("security").at("csp");
-  o << "  c.csp = " << literal(csp.is_null() ? content_security_policy(services) : csp.get<std::string>())
+  o << "  c.csp = " << literal(csp.is_null() ? content_security_policy(frames) : csp.get<std::string>())
     << ";\n";
   o << "  return c;\n}\n\n";
 }
@@ -173,10 +192,7 @@ std::string mask_host(const json& services, const json& mask, const std::string&
   } else {
     host = text(s, "host", "services.json " + service);
   }
-  if (!host.empty()) {
-    auto url = parse_url("https://" + host + "/");
-    if (!url || url->host != host || url->port) fail("services.json " + service + ": bad host \"" + host + "\"");
-  }
+  if (!host.empty()) check_host(host, "services.json " + service);
   return host;
 }
 

@@ -24,12 +24,15 @@ TEST(GenerateContext, CarriesIdentityAndPackage) {
   EXPECT_EQ(c.package.machine_name, "keldra");
   EXPECT_FALSE(c.package.description.empty());
   EXPECT_EQ(c.build.frontend_dist, "../ui/dist");
-  ASSERT_TRUE(c.csp);
-  EXPECT_TRUE(c.csp->starts_with("default-src 'self'; script-src 'self'; object-src 'none'; base-uri 'none'; "))
-      << *c.csp;
-  EXPECT_NE(c.csp->find("frame-src https://youtube.com https://www.youtube.com "), std::string::npos) << *c.csp;
-  EXPECT_NE(c.csp->find("img-src 'self' data: blob: https://"), std::string::npos) << *c.csp;
-  EXPECT_TRUE(c.csp->ends_with("; connect-src 'self'")) << *c.csp;
+  const std::vector<std::string> videos = {"youtube.com", "www.youtube.com", "youtu.be",
+                                           "www.youtube-nocookie.com", "vimeo.com", "player.vimeo.com"};
+  EXPECT_EQ(c.frame_hosts, videos);
+  // What can act stays on the page (frames on the video hosts); what only shows may come from any https address.
+  EXPECT_EQ(c.csp,
+            "default-src 'self'; script-src 'self'; object-src 'none'; base-uri 'none'; "
+            "frame-src https://youtube.com https://www.youtube.com https://youtu.be https://www.youtube-nocookie.com "
+            "https://vimeo.com https://player.vimeo.com; "
+            "img-src 'self' data: blob: https:; media-src 'self' blob: https:; connect-src 'self'");
   const std::vector<std::string> icons = {"icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png",
                                           "icons/icon.icns", "icons/icon.ico"};
   EXPECT_EQ(c.bundle_icons, icons);
