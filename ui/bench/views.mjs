@@ -5,7 +5,7 @@
 // bare input in the same page as the floor, the route engine's first and later
 // calls, and the machine's load. Run by hand after the fake-services build
 // (`npm run build:fake-services` in ui/):
-//   node bench/views.mjs [--runs N] > ../build/bench-views.json
+//   node bench/views.mjs [--runs N] [--page DIR] > ../build/bench-views.json
 // Prints one JSON object (ms); nothing leaves loopback.
 import { readFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
@@ -18,6 +18,9 @@ const here = dirname(fileURLToPath(import.meta.url));
 const args = process.argv.slice(2);
 const runsAt = args.indexOf('--runs');
 const runs = runsAt >= 0 && Number(args[runsAt + 1]) > 0 ? Math.floor(Number(args[runsAt + 1])) : 5;
+// another build of the page to serve, e.g. one of an earlier commit to compare with
+const pageAt = args.indexOf('--page');
+const pageRoot = pageAt >= 0 ? args[pageAt + 1] : join(here, '..', '..', 'build', 'ui-test');
 // a quick typist: the next key comes this long after the last one painted
 const typingGapMs = 90;
 const seed = 40;
@@ -28,24 +31,14 @@ const loadAtStart = load();
 const importTs = async (path) => (await runnerImport(join(here, path))).module;
 const { buildTradeMarket } = await importTs('../trading/tradeMarketClient.ts');
 const engine = await importTs('../trading/tradeRouteEngine.ts');
-const { marketSample } = await importTs('../trading/marketSample.ts');
+const { realSizeAnswer } = await importTs('../test/realSizeSet.ts');
 
-const fixture = (path) => JSON.parse(readFileSync(join(here, '..', 'test', 'fixtures', 'api', path), 'utf8'));
-const envelope = (data) => ({ status: 'ok', http_code: 200, data });
-const sample = marketSample({ seed, systems: 4, terminals: 410, commodities: 200, prices: 27_500, realistic: true });
-sample.systems[0].name = 'Stanton';
-const answers = {
-  '/api/uex/star_systems': envelope(sample.systems),
-  '/api/uex/terminals/?type=commodity': envelope(sample.terminals),
-  '/api/uex/commodities_prices_all': envelope(sample.prices),
-  '/api/uex/vehicles/': fixture('uex/vehicles.json'),
-};
-const searchWords = { Ships: ['cutlass'], Components: ['bracer'], Blueprints: ['rifle'], Market: ['commodity 12'] };
-const ok = (data) => ({ status: 200, body: data });
+// A word of each view's names, typed into its search field.
+const searchWords = { Ships: ['mercury'], Components: ['glacier'], Blueprints: ['medical'], Market: ['iodine'] };
 
 // The engine on the same market, in this process: its first call is cold.
 function engineFigures() {
-  const list = (path) => answers[path].data;
+  const list = (path) => realSizeAnswer(path, seed).data;
   const snapshot = buildTradeMarket(list('/api/uex/star_systems'), list('/api/uex/terminals/?type=commodity'), list('/api/uex/commodities_prices_all'));
   const stanton = snapshot.systems.find((system) => system.name === 'Stanton')?.id ?? null;
   const criteria = (funds, sort) => ({
@@ -119,11 +112,21 @@ const views = [
   { name: 'Trade Routes', button: 'Trade Routes', list: '.trade-route', field: 'Available funds (aUEC)' },
 ];
 
-const services = await startFakeServices({ root: join(here, '..', '..', 'build', 'ui-test'), fixtures: join(here, '..', 'test', 'fixtures') });
-for (const [path, body] of Object.entries(answers)) services.setAnswer(path, ok(body));
+const services = await startFakeServices({ root: pageRoot, fixtures: join(here, '..', 'test', 'fixtures') });
 const browser = await openBenchBrowser();
 try {
   const { page } = browser;
+  // the set's answers by preview address, made once each; other requests reach the fixtures
+  const made = new Map();
+  await page.route('**/api/**', (route) => {
+    const { pathname, search } = new URL(route.request().url());
+    if (!made.has(pathname + search)) {
+      const answer = realSizeAnswer(pathname + search, seed);
+      made.set(pathname + search, answer === undefined ? null : JSON.stringify(answer));
+    }
+    const body = made.get(pathname + search);
+    return body === null ? route.continue() : route.fulfill({ status: 200, contentType: 'application/json', body });
+  });
   await page.addInitScript(meterScript);
   await page.goto(`${services.origin}/`);
   await page.getByRole('button', { name: 'Ships', exact: true }).waitFor();
