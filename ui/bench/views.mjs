@@ -157,6 +157,7 @@ try {
   const floor = [];
   for (let run = 0; run < runs; run += 1) await typeWord(page.locator('#bench-floor'), 'freight', floor);
   await page.evaluate(() => document.getElementById('bench-floor')?.remove());
+  const floorFigures = summary(floor);
 
   const figures = {};
   for (const view of views) {
@@ -175,7 +176,11 @@ try {
     const words = view.name === 'Trade Routes' ? ['250000'] : searchWords[view.name];
     const keys = [];
     for (let run = 0; run < runs; run += 1) for (const word of words) await typeWord(field, word, keys);
-    figures[view.name] = { open: summary(open), words, keystroke: summary(keys) };
+    const keystroke = summary(keys);
+    // against the bare input of this run, for a loaded machine
+    keystroke.medianXFloor = Number((keystroke.medianMs / floorFigures.medianMs).toFixed(1));
+    keystroke.p90XFloor = Number((keystroke.p90Ms / floorFigures.p90Ms).toFixed(1));
+    figures[view.name] = { open: summary(open), words, keystroke };
     console.error(view.name, JSON.stringify(figures[view.name]));
     if (view.name === 'Trade Routes') figures[view.name].choices = await routeChoices(page, measure, settle);
     await goHome();
@@ -189,7 +194,7 @@ try {
       loadAtStart,
       loadAtEnd: load(),
       cores: (await import('node:os')).cpus().length,
-      floor: summary(floor),
+      floor: floorFigures,
       views: figures,
       engine: engineFigures(),
     }),

@@ -41,11 +41,21 @@ const collator = new Intl.Collator();
 
 // The distinct location texts of the system's terminals (all terminals when
 // no system is chosen), in locale order.
-export function locationOptions(terminals: readonly MarketTerminal[], system: string): string[] {
-  const systemId = Number(system);
-  const chosen = system === '' ? terminals : terminals.filter((terminal) => terminal.systemId === systemId);
-  return [...new Set(chosen.map((terminal) => terminal.location))].sort(collator.compare);
+// Kept per terminal list and system: the view opens again on the same list.
+export function locationOptions(terminals: readonly MarketTerminal[], system: string): readonly string[] {
+  let bySystem = locationsOf.get(terminals);
+  if (!bySystem) locationsOf.set(terminals, (bySystem = new Map()));
+  let options = bySystem.get(system);
+  if (!options) {
+    const systemId = Number(system);
+    const chosen = system === '' ? terminals : terminals.filter((terminal) => terminal.systemId === systemId);
+    options = Object.freeze([...new Set(chosen.map((terminal) => terminal.location))].sort(collator.compare));
+    bySystem.set(system, options);
+  }
+  return options;
 }
+
+const locationsOf = new WeakMap<readonly MarketTerminal[], Map<string, readonly string[]>>();
 
 export function distinctCommodityCount(prices: readonly { commodityId: number }[]): number {
   return new Set(prices.map((price) => price.commodityId)).size;
