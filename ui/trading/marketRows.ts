@@ -41,10 +41,10 @@ const collator = new Intl.Collator();
 
 // The distinct location texts of the system's terminals (all terminals when
 // no system is chosen), in locale order.
-// Kept per terminal list and system: the view opens again on the same list.
+// Kept per system for the last terminal list: the view opens again on the same list.
 export function locationOptions(terminals: readonly MarketTerminal[], system: string): readonly string[] {
-  let bySystem = locationsOf.get(terminals);
-  if (!bySystem) locationsOf.set(terminals, (bySystem = new Map()));
+  if (locationsOf?.terminals !== terminals) locationsOf = { terminals, bySystem: new Map() };
+  const { bySystem } = locationsOf;
   let options = bySystem.get(system);
   if (!options) {
     const systemId = Number(system);
@@ -55,7 +55,7 @@ export function locationOptions(terminals: readonly MarketTerminal[], system: st
   return options;
 }
 
-const locationsOf = new WeakMap<readonly MarketTerminal[], Map<string, readonly string[]>>();
+let locationsOf: { terminals: readonly MarketTerminal[]; bySystem: Map<string, readonly string[]> } | null = null;
 
 export function distinctCommodityCount(prices: readonly { commodityId: number }[]): number {
   return new Set(prices.map((price) => price.commodityId)).size;
@@ -148,19 +148,19 @@ interface SnapshotListings {
   orders: Map<string, Int32Array>;
 }
 
-const snapshotListings = new WeakMap<TradeMarketSnapshot, SnapshotListings>();
+// The view shows one snapshot at a time: the last one's listings are kept.
+let listed: { snapshot: TradeMarketSnapshot; made: SnapshotListings } | null = null;
 
 function listingsOf(snapshot: TradeMarketSnapshot): SnapshotListings {
-  let made = snapshotListings.get(snapshot);
-  if (made) return made;
+  if (listed?.snapshot === snapshot) return listed.made;
   const terminals = new Map(snapshot.terminals.map((terminal) => [terminal.id, terminal]));
   const listings: MarketListing[] = [];
   for (const price of snapshot.prices) {
     const terminal = terminals.get(price.terminalId);
     if (terminal) listings.push({ id: `${price.commodityId}-${price.terminalId}`, price, terminal });
   }
-  made = { listings, names: listings.map((listing) => listing.price.commodityName.toLowerCase()), orders: new Map() };
-  snapshotListings.set(snapshot, made);
+  const made = { listings, names: listings.map((listing) => listing.price.commodityName.toLowerCase()), orders: new Map() };
+  listed = { snapshot, made };
   return made;
 }
 

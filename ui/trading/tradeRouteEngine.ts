@@ -376,15 +376,12 @@ interface Pairing {
   records: Map<number, TradeRoute>;
 }
 
-const pairings = new WeakMap<TradeMarketSnapshot, Pairing>();
+// The view searches one snapshot at a time: the last one's arrangement is kept.
+let arranged: { snapshot: TradeMarketSnapshot; pairing: Pairing } | null = null;
 
 function pairingOf(snapshot: TradeMarketSnapshot): Pairing {
-  let pairing = pairings.get(snapshot);
-  if (!pairing) {
-    pairing = arrange(snapshot);
-    pairings.set(snapshot, pairing);
-  }
-  return pairing;
+  if (arranged?.snapshot !== snapshot) arranged = { snapshot, pairing: arrange(snapshot) };
+  return arranged.pairing;
 }
 
 function arrange(snapshot: TradeMarketSnapshot): Pairing {
@@ -444,13 +441,15 @@ function arrange(snapshot: TradeMarketSnapshot): Pairing {
   const buyEnd = new Int32Array(buySides.length);
   buySides.forEach((b, i) => {
     const range = sellRange.get(sides[b].row.commodityId);
-    if (range) [buyFirst[i], buyEnd[i]] = [range.first, range.end];
+    if (!range) return;
+    buyFirst[i] = range.first;
+    buyEnd[i] = range.end;
   });
   return {
     sides,
-    sideTerminal: Int32Array.from(terminalPlaces),
+    sideTerminal: new Int32Array(terminalPlaces),
     terminals: snapshot.terminals,
-    buys: Int32Array.from(buySides),
+    buys: new Int32Array(buySides),
     buyFirst,
     buyEnd,
     sellSide,
@@ -489,10 +488,13 @@ function prepareSearch(
   const pairing = pairingOf(snapshot);
   const { sides, sideTerminal, buys, buyFirst, buyEnd, sellSide, sellTerminal, sellPrice, sellDemand, sellSizes, shared } =
     pairing;
-  const places = (systemId: number | null, terminalId: number | null) =>
-    Uint8Array.from(pairing.terminals, (terminal) =>
-      terminalMatchesFilter(terminal, systemId, terminalId, autoloadOnly, cargoAccessMode) ? 1 : 0,
-    );
+  const places = (systemId: number | null, terminalId: number | null) => {
+    const allowed = new Uint8Array(pairing.terminals.length);
+    pairing.terminals.forEach((terminal, place) => {
+      if (terminalMatchesFilter(terminal, systemId, terminalId, autoloadOnly, cargoAccessMode)) allowed[place] = 1;
+    });
+    return allowed;
+  };
   const origins = places(criteria.originSystemId, criteria.originTerminalId);
   const destinations = places(criteria.destinationSystemId, criteria.destinationTerminalId);
   let pairs = 0;
