@@ -4,12 +4,10 @@
 // (`npm run build:fake-services` in ui/):
 //   node bench/guides-open.mjs [--runs N] > ../build/bench-guides.json
 // Prints one JSON object; nothing leaves loopback (outside pictures are stopped).
-import { mkdtempSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { chromium } from 'playwright-core';
 import { startFakeServices } from '../test/fake-services.mjs';
+import { openBenchBrowser } from './browser.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const args = process.argv.slice(2);
@@ -38,19 +36,9 @@ services.setAnswer('/api/rsi-guides/api/v2/help_center/en-us/categories/36000078
   status: 200,
   body: { articles: [{ id: 1, title: 'A long guide', body, updated_at: '2026-02-01T10:00:00Z' }], next_page: null },
 });
-const profile = mkdtempSync(join(tmpdir(), 'keldra-bench-'));
-const context = await chromium.launchPersistentContext(profile, {
-  executablePath: '/usr/bin/chromium',
-  headless: true,
-  viewport: { width: 1280, height: 900 },
-  args: ['--no-sandbox', '--disable-gpu', '--disable-background-networking', '--no-first-run'],
-});
-await context.route('**/*', (route) => {
-  const { hostname } = new URL(route.request().url());
-  return hostname === '127.0.0.1' ? route.continue() : route.abort('blockedbyclient');
-});
+const browser = await openBenchBrowser();
 try {
-  const page = context.pages()[0] ?? (await context.newPage());
+  const { page } = browser;
   await page.goto(`${services.origin}/`);
   await page.getByRole('button', { name: 'Starter Guides' }).click();
   await page.locator('button.guide-summary').waitFor();
@@ -93,7 +81,6 @@ try {
     }),
   );
 } finally {
-  await context.close();
+  await browser.close();
   await services.close();
-  rmSync(profile, { recursive: true, force: true });
 }

@@ -1,4 +1,4 @@
-import { useEffect, useMemo, useState } from 'react';
+import { memo, useCallback, useDeferredValue, useEffect, useMemo, useState } from 'react';
 import { RefreshCw, Search } from 'lucide-react';
 import { failureText } from '../frame/failures';
 import { FilterSelect, type FilterOption } from '../frame/FilterControls';
@@ -47,12 +47,13 @@ interface RowProps {
   owned: boolean;
   wanted: boolean;
   expanded: boolean;
-  onOwned: (on: boolean) => void;
-  onWanted: (on: boolean) => void;
-  onExpanded: (open: boolean) => void;
+  onOwned: (uuid: string, on: boolean) => void;
+  onWanted: (uuid: string, on: boolean) => void;
+  onExpanded: (uuid: string, open: boolean) => void;
 }
 
-function BlueprintRow({ blueprint, owned, wanted, expanded, onOwned, onWanted, onExpanded }: RowProps) {
+// Drawn again only when its record or one of its marks changed.
+const BlueprintRow = memo(function BlueprintRow({ blueprint, owned, wanted, expanded, onOwned, onWanted, onExpanded }: RowProps) {
   return (
     <article className="bp-row">
       <div className="bp-row-heading">
@@ -62,11 +63,11 @@ function BlueprintRow({ blueprint, owned, wanted, expanded, onOwned, onWanted, o
         </div>
         <div className="bp-checks">
           <label>
-            <input type="checkbox" checked={owned} onChange={(event) => onOwned(event.target.checked)} />
+            <input type="checkbox" checked={owned} onChange={(event) => onOwned(blueprint.uuid, event.target.checked)} />
             Owned
           </label>
           <label>
-            <input type="checkbox" checked={wanted} onChange={(event) => onWanted(event.target.checked)} />
+            <input type="checkbox" checked={wanted} onChange={(event) => onWanted(blueprint.uuid, event.target.checked)} />
             Wanted
           </label>
         </div>
@@ -75,7 +76,7 @@ function BlueprintRow({ blueprint, owned, wanted, expanded, onOwned, onWanted, o
       <details
         open={expanded}
         onToggle={(event) => {
-          if (event.currentTarget.open !== expanded) onExpanded(event.currentTarget.open);
+          if (event.currentTarget.open !== expanded) onExpanded(blueprint.uuid, event.currentTarget.open);
         }}
       >
         <summary>Recipe &amp; acquisition</summary>
@@ -83,7 +84,7 @@ function BlueprintRow({ blueprint, owned, wanted, expanded, onOwned, onWanted, o
       </details>
     </article>
   );
-}
+});
 
 // The crafting blueprints of one game version as a checklist; it owns its data
 // and downloads the whole list each time it opens.
@@ -142,9 +143,19 @@ export function BlueprintsView() {
   const blueprints = shownList?.blueprints ?? noBlueprints;
   const ownedSet = useMemo(() => new Set(owned.filter((entry): entry is string => typeof entry === 'string')), [owned]);
   const wantedSet = useMemo(() => new Set(wanted.filter((entry): entry is string => typeof entry === 'string')), [wanted]);
+  // The fields paint at once; the rows follow with the newest filters.
+  const filters = useDeferredValue(
+    useMemo(() => ({ query, category, collection, availability, sort }), [query, category, collection, availability, sort]),
+  );
   const matching = useMemo(
-    () => matchingBlueprints(blueprints, { query, category, collection, availability, sort }, ownedSet, wantedSet),
-    [blueprints, query, category, collection, availability, sort, ownedSet, wantedSet],
+    () => matchingBlueprints(blueprints, filters, ownedSet, wantedSet),
+    [blueprints, filters, ownedSet, wantedSet],
+  );
+  const markOwned = useCallback((uuid: string, on: boolean) => setOwned((marks) => toggled(marks, uuid, on)), [setOwned]);
+  const markWanted = useCallback((uuid: string, on: boolean) => setWanted((marks) => toggled(marks, uuid, on)), [setWanted]);
+  const markExpanded = useCallback(
+    (uuid: string, open: boolean) => setExpanded((panels) => toggled(panels, uuid, open)),
+    [setExpanded],
   );
   const categories = useMemo(
     () => [{ value: 'all', label: 'All categories' }, ...categoryOptions(blueprints).map((text) => ({ value: text, label: text }))],
@@ -217,9 +228,9 @@ export function BlueprintsView() {
             owned={ownedSet.has(b.uuid)}
             wanted={wantedSet.has(b.uuid)}
             expanded={expanded.includes(b.uuid)}
-            onOwned={(on) => setOwned((marks) => toggled(marks, b.uuid, on))}
-            onWanted={(on) => setWanted((marks) => toggled(marks, b.uuid, on))}
-            onExpanded={(open) => setExpanded((panels) => toggled(panels, b.uuid, open))}
+            onOwned={markOwned}
+            onWanted={markWanted}
+            onExpanded={markExpanded}
           />
         ))}
       </div>

@@ -1,3 +1,4 @@
+import { memo } from 'react';
 import { ArrowRight, Box, MapPin } from 'lucide-react';
 import type { ShipComponent } from './componentsClient';
 import { ComponentVisual } from './ComponentVisual';
@@ -13,7 +14,8 @@ function componentPriceText(component: ShipComponent): string {
   return cheapest ? `From ${formatShipPrice(cheapest.price)} aUEC` : 'Not sold in game';
 }
 
-export function ComponentCard({ component, onOpen }: ComponentCardProps) {
+// Drawn again only for another record: the list passes a stable onOpen.
+export const ComponentCard = memo(function ComponentCard({ component, onOpen }: ComponentCardProps) {
   return (
     <button type="button" className="ship-card component-card" onClick={() => onOpen(component)}>
       <ComponentVisual component={component} />
@@ -41,4 +43,4 @@ export function ComponentCard({ component, onOpen }: ComponentCardProps) {
       </span>
     </button>
   );
-}
+});

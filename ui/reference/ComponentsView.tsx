@@ -1,4 +1,4 @@
-import { useMemo, useState } from 'react';
+import { useDeferredValue, useMemo, useState } from 'react';
 import { ArrowDown, Cpu } from 'lucide-react';
 import { FilterSelect, ResetFiltersButton, SearchField, type FilterOption } from '../frame/FilterControls';
 import { occurrenceKeys } from '../frame/outsideData';
@@ -54,10 +54,11 @@ export function ComponentsView({ snapshot, isLoading }: ComponentsViewProps) {
   useResetOnChange(() => setVisibleCount(componentsPageSize), [search, manufacturer, category, size, availability, sort]);
 
   const components = snapshot?.components ?? noComponents;
-  const matching = useMemo(
-    () => matchingComponents(components, { search, manufacturer, category, size, availability, sort }),
-    [components, search, manufacturer, category, size, availability, sort],
+  // The fields paint at once; the cards follow with the newest filters.
+  const filters = useDeferredValue(
+    useMemo(() => ({ search, manufacturer, category, size, availability, sort }), [search, manufacturer, category, size, availability, sort]),
   );
+  const matching = useMemo(() => matchingComponents(components, filters), [components, filters]);
   const manufacturers = useMemo(() => withAll('All manufacturers', componentManufacturerOptions(components)), [components]);
   const categories = useMemo(() => withAll('All categories', componentCategoryOptions(components)), [components]);
   const sizes = useMemo(

@@ -1,3 +1,4 @@
+import { memo } from 'react';
 import { ArrowRight, Box, Ruler, Users } from 'lucide-react';
 import { crewText, formatShipNumber, priceText } from './shipFilters';
 import { ShipPicture } from './ShipPicture';
@@ -8,7 +9,8 @@ interface ShipCardProps {
   onOpen: (ship: Ship) => void;
 }
 
-export function ShipCard({ ship, onOpen }: ShipCardProps) {
+// Drawn again only for another record: the list passes a stable onOpen.
+export const ShipCard = memo(function ShipCard({ ship, onOpen }: ShipCardProps) {
   return (
     <button type="button" className="ship-card" onClick={() => onOpen(ship)}>
       <ShipPicture ship={ship} />
@@ -44,4 +46,4 @@ export function ShipCard({ ship, onOpen }: ShipCardProps) {
       </span>
     </button>
   );
-}
+});

@@ -1,4 +1,4 @@
-import { useMemo, useState } from 'react';
+import { useDeferredValue, useMemo, useState } from 'react';
 import { ArrowDown, Rocket } from 'lucide-react';
 import { FilterSelect, ResetFiltersButton, SearchField, type FilterOption } from '../frame/FilterControls';
 import { occurrenceKeys } from '../frame/outsideData';
@@ -58,10 +58,11 @@ export function ShipsView({ snapshot, isLoading }: ShipsViewProps) {
   useResetOnChange(() => setVisibleCount(shipsPageSize), [search, manufacturer, role, kind, availability, sort]);
 
   const ships = snapshot?.ships ?? noShips;
-  const matching = useMemo(
-    () => matchingShips(ships, { search, manufacturer, role, kind, availability, sort }),
-    [ships, search, manufacturer, role, kind, availability, sort],
+  // The fields paint at once; the cards follow with the newest filters.
+  const filters = useDeferredValue(
+    useMemo(() => ({ search, manufacturer, role, kind, availability, sort }), [search, manufacturer, role, kind, availability, sort]),
   );
+  const matching = useMemo(() => matchingShips(ships, filters), [ships, filters]);
   const manufacturers = useMemo(() => withAll('All manufacturers', manufacturerOptions(ships)), [ships]);
   const roles = useMemo(() => withAll('All roles', roleOptions(ships)), [ships]);
   const shown = matching.slice(0, visibleCount);

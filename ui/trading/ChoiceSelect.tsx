@@ -1,4 +1,4 @@
-import { useId } from 'react';
+import { memo, useId } from 'react';
 import type { Choice } from './filterChoices';
 
 interface ChoiceSelectProps {
@@ -25,8 +25,9 @@ export function ChoiceSelect({ caption, value, options, onChange, className, dis
   );
 }
 
-// The options of [value, label] choices, for any select of them.
-export function ChoiceOptions({ options }: { options: readonly Choice[] }) {
+// The options of [value, label] choices, for any select of them; a list of
+// hundreds of terminals is not compared again while it is the same list.
+export const ChoiceOptions = memo(function ChoiceOptions({ options }: { options: readonly Choice[] }) {
   return (
     <>
       {options.map(([optionValue, label]) => (
@@ -36,4 +37,4 @@ export function ChoiceOptions({ options }: { options: readonly Choice[] }) {
       ))}
     </>
   );
-}
+});

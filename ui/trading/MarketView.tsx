@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useMemo, useState } from 'react';
+import { useCallback, useDeferredValue, useEffect, useMemo, useState } from 'react';
 import { ArrowDown, ArrowUp, ArrowUpDown, ChevronDown, PackageSearch, RefreshCw, Search, Store } from 'lucide-react';
 import { normalizeLocationName } from '../frame/locationNames';
 import { occurrenceKeys } from '../frame/outsideData';
@@ -121,10 +121,14 @@ export function MarketView({ snapshot, isLoading, error, usingCache, onRefresh }
 
   useResetOnChange(() => setVisibleCount(pageSize), [query, system, location, availability, sort, direction]);
 
-  const rows = useMemo(
-    () => (snapshot ? marketRows(snapshot, { query, system, location, availability, sort, direction }) : []),
-    [snapshot, query, system, location, availability, sort, direction],
+  // The fields paint at once; the rows follow with the newest filters.
+  const filters = useDeferredValue(
+    useMemo(
+      () => ({ query, system, location, availability, sort, direction }),
+      [query, system, location, availability, sort, direction],
+    ),
   );
+  const rows = useMemo(() => (snapshot ? marketRows(snapshot, filters) : []), [snapshot, filters]);
   const commodityCount = useMemo(() => distinctCommodityCount(rows.map((row) => row.price)), [rows]);
   const locations = useMemo(() => (snapshot ? locationOptions(snapshot.terminals, system) : []), [snapshot, system]);
 

@@ -1,4 +1,4 @@
-import { useEffect, useState } from 'react';
+import { memo, useEffect, useState } from 'react';
 import { ChevronDown } from 'lucide-react';
 import { formatCount, formatReportAge, formatUnitPrice } from './marketFormat';
 import {
@@ -57,8 +57,9 @@ function DetailCell({ label, main, lines }: { label: string; main: string; lines
 }
 
 // One route as an expandable card: the summary row, then cost, sale, boxes,
-// handling and time in detail.
-export function TradeRouteCard({ route, rank, cargoProfileLabel }: TradeRouteCardProps) {
+// handling and time in detail. The engine hands out the same record for an
+// unchanged route, so such a card is not drawn again.
+export const TradeRouteCard = memo(function TradeRouteCard({ route, rank, cargoProfileLabel }: TradeRouteCardProps) {
   const [expanded, setExpanded] = useState(false);
   const { origin, destination } = route;
   const { distance, failed } = useRouteDistance(origin.id, destination.id);
@@ -148,4 +149,4 @@ export function TradeRouteCard({ route, rank, cargoProfileLabel }: TradeRouteCar
       )}
     </article>
   );
-}
+});

@@ -1,4 +1,4 @@
-import { useEffect, useId, useMemo, useRef, useState } from 'react';
+import { useCallback, useDeferredValue, useEffect, useId, useMemo, useRef, useState } from 'react';
 import { Anchor, ChevronDown, PackageOpen, RefreshCw, Route, SlidersHorizontal } from 'lucide-react';
 import { occurrenceKeys } from '../frame/outsideData';
 import { hasPersistedState, usePersistedState, useResetOnChange } from '../frame/persistedState';
@@ -9,6 +9,7 @@ import { MarketNotices } from './MarketNotices';
 import { TradeRouteCard } from './TradeRouteCard';
 import type { MarketTerminal, TradeMarketSnapshot } from './tradeMarketClient';
 import {
+  cargoAccessProfiles,
   rankTradeRoutes,
   getCargoAccessProfile,
   terminalAllowsCargoAccess,
@@ -65,12 +66,26 @@ function defaultShip(choices: readonly TradeShip[]): TradeShip {
   return choices.find((ship) => ship.name.toLowerCase().includes('freelancer max')) ?? choices[0];
 }
 
-function eligibleTerminals(terminals: readonly MarketTerminal[], system: string, autoloadOnly: boolean, mode: CargoAccessMode) {
-  return terminals.filter(
+// A side's terminal choices: those of its system that the loading and the ship allow.
+function terminalChoices(
+  terminals: readonly MarketTerminal[],
+  system: string,
+  chosen: string,
+  anyLabel: string,
+  autoloadOnly: boolean,
+  mode: CargoAccessMode,
+): readonly Choice[] {
+  const eligible = terminals.filter(
     (terminal) =>
       (system === '' || terminal.systemId === Number(system)) &&
       (!autoloadOnly || terminal.supportsAutoload) &&
       terminalAllowsCargoAccess(terminal, mode),
+  );
+  const known = terminals.find((terminal) => String(terminal.id) === chosen);
+  return withChosen(
+    [['', anyLabel], ...eligible.map((terminal): Choice => [String(terminal.id), terminal.name])],
+    chosen,
+    known?.name ?? `Terminal ${chosen}`,
   );
 }
 
@@ -133,38 +148,73 @@ export function TradeRoutesView({
   );
 
   const capacity = ship?.cargoCapacity ?? 0;
+  const search = useMemo(
+    () => ({
+      criteria: {
+        cargoCapacity: capacity,
+        funds: readCriterion(funds),
+        originSystemId: readCriterion(originSystem),
+        destinationSystemId: readCriterion(destinationSystem),
+        originTerminalId: readCriterion(originTerminal),
+        destinationTerminalId: readCriterion(destinationTerminal),
+        autoloadOnly,
+        cargoAccessMode: profile.mode,
+      },
+      sort,
+    }),
+    [capacity, funds, originSystem, destinationSystem, originTerminal, destinationTerminal, autoloadOnly, profile.mode, sort],
+  );
+  // The fields paint at once; the ranking follows with the newest criteria.
+  const ranking = useDeferredValue(search);
   // Ranked once per search; route records are built only for the shown cards.
-  const ranked = useMemo(() => {
-    if (!snapshot || capacity <= 0) return null;
-    const criteria = {
-      cargoCapacity: capacity,
-      funds: readCriterion(funds),
-      originSystemId: readCriterion(originSystem),
-      destinationSystemId: readCriterion(destinationSystem),
-      originTerminalId: readCriterion(originTerminal),
-      destinationTerminalId: readCriterion(destinationTerminal),
-      autoloadOnly,
-      cargoAccessMode: profile.mode,
-    };
-    return rankTradeRoutes(snapshot, criteria, sort);
-  }, [snapshot, capacity, funds, originSystem, destinationSystem, originTerminal, destinationTerminal, autoloadOnly, profile.mode, sort]);
+  const ranked = useMemo(
+    () =>
+      !snapshot || ranking.criteria.cargoCapacity <= 0 ? null : rankTradeRoutes(snapshot, ranking.criteria, ranking.sort),
+    [snapshot, ranking],
+  );
 
   const systemOptions = useMemo(
     () => (snapshot?.systems ?? []).map((system): Choice => [String(system.id), system.name]),
     [snapshot],
   );
-  const systemChoices = (chosen: string) =>
-    withChosen([['', 'All live systems'], ...systemOptions], chosen, `System ${chosen}`);
-  const terminalChoices = (system: string, chosen: string, anyLabel: string): readonly Choice[] => {
-    const terminals = snapshot?.terminals ?? [];
-    const eligible = eligibleTerminals(terminals, system, autoloadOnly, profile.mode);
-    const known = terminals.find((terminal) => String(terminal.id) === chosen);
-    return withChosen(
-      [['', anyLabel], ...eligible.map((terminal): Choice => [String(terminal.id), terminal.name])],
-      chosen,
-      known?.name ?? `Terminal ${chosen}`,
-    );
-  };
+  const originSystemChoices = useMemo(
+    () => withChosen([['', 'All live systems'], ...systemOptions], originSystem, `System ${originSystem}`),
+    [systemOptions, originSystem],
+  );
+  const destinationSystemChoices = useMemo(
+    () => withChosen([['', 'All live systems'], ...systemOptions], destinationSystem, `System ${destinationSystem}`),
+    [systemOptions, destinationSystem],
+  );
+  const terminals = snapshot?.terminals;
+  const originChoices = useMemo(
+    () => terminalChoices(terminals ?? [], originSystem, originTerminal, 'Any origin', autoloadOnly, profile.mode),
+    [terminals, originSystem, originTerminal, autoloadOnly, profile.mode],
+  );
+  const destinationChoices = useMemo(
+    () => terminalChoices(terminals ?? [], destinationSystem, destinationTerminal, 'Any destination', autoloadOnly, profile.mode),
+    [terminals, destinationSystem, destinationTerminal, autoloadOnly, profile.mode],
+  );
+  const shipOptions = useMemo(
+    (): readonly Choice[] => [
+      ['', 'Select a ship'],
+      ...choices.map((choice): Choice => [String(choice.id), `${choice.name} - ${formatCount(choice.cargoCapacity)} SCU`]),
+    ],
+    [choices],
+  );
+  const chooseOriginSystem = useCallback(
+    (value: string) => {
+      setOriginSystem(value);
+      setOriginTerminal('');
+    },
+    [setOriginSystem, setOriginTerminal],
+  );
+  const chooseDestinationSystem = useCallback(
+    (value: string) => {
+      setDestinationSystem(value);
+      setDestinationTerminal('');
+    },
+    [setDestinationSystem, setDestinationTerminal],
+  );
 
   const routeCount = ranked?.count ?? 0;
   const visible = useMemo(() => ranked?.first(visibleCount) ?? [], [ranked, visibleCount]);
@@ -194,10 +244,7 @@ export function TradeRoutesView({
             caption="Ship"
             value={ship ? shipId : ''}
             disabled={shipsLoading && choices.length === 0}
-            options={[
-              ['', 'Select a ship'],
-              ...choices.map((choice): Choice => [String(choice.id), `${choice.name} - ${formatCount(choice.cargoCapacity)} SCU`]),
-            ]}
+            options={shipOptions}
             onChange={setShipId}
           />
           <div className="trade-field">
@@ -216,34 +263,28 @@ export function TradeRoutesView({
             className="trade-field"
             caption="Origin system"
             value={originSystem}
-            options={systemChoices(originSystem)}
-            onChange={(value) => {
-              setOriginSystem(value);
-              setOriginTerminal('');
-            }}
+            options={originSystemChoices}
+            onChange={chooseOriginSystem}
           />
           <ChoiceSelect
             className="trade-field"
             caption="Starting point"
             value={originTerminal}
-            options={terminalChoices(originSystem, originTerminal, 'Any origin')}
+            options={originChoices}
             onChange={setOriginTerminal}
           />
           <ChoiceSelect
             className="trade-field"
             caption="Destination system"
             value={destinationSystem}
-            options={systemChoices(destinationSystem)}
-            onChange={(value) => {
-              setDestinationSystem(value);
-              setDestinationTerminal('');
-            }}
+            options={destinationSystemChoices}
+            onChange={chooseDestinationSystem}
           />
           <ChoiceSelect
             className="trade-field"
             caption="Ending point"
             value={destinationTerminal}
-            options={terminalChoices(destinationSystem, destinationTerminal, 'Any destination')}
+            options={destinationChoices}
             onChange={setDestinationTerminal}
           />
         </div>
@@ -306,7 +347,7 @@ export function TradeRoutesView({
                 <span />
               </div>
               {visible.map((route, index) => (
-                <TradeRouteCard key={keys[index]} route={route} rank={index + 1} cargoProfileLabel={profile.label} />
+                <TradeRouteCard key={keys[index]} route={route} rank={index + 1} cargoProfileLabel={cargoAccessProfiles[ranking.criteria.cargoAccessMode].label} />
               ))}
             </div>
           ) : (

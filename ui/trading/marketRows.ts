@@ -41,11 +41,21 @@ const collator = new Intl.Collator();
 
 // The distinct location texts of the system's terminals (all terminals when
 // no system is chosen), in locale order.
-export function locationOptions(terminals: readonly MarketTerminal[], system: string): string[] {
-  const systemId = Number(system);
-  const chosen = system === '' ? terminals : terminals.filter((terminal) => terminal.systemId === systemId);
-  return [...new Set(chosen.map((terminal) => terminal.location))].sort(collator.compare);
+// Kept per system for the last terminal list: the view opens again on the same list.
+export function locationOptions(terminals: readonly MarketTerminal[], system: string): readonly string[] {
+  if (locationsOf?.terminals !== terminals) locationsOf = { terminals, bySystem: new Map() };
+  const { bySystem } = locationsOf;
+  let options = bySystem.get(system);
+  if (!options) {
+    const systemId = Number(system);
+    const chosen = system === '' ? terminals : terminals.filter((terminal) => terminal.systemId === systemId);
+    options = Object.freeze([...new Set(chosen.map((terminal) => terminal.location))].sort(collator.compare));
+    bySystem.set(system, options);
+  }
+  return options;
 }
+
+let locationsOf: { terminals: readonly MarketTerminal[]; bySystem: Map<string, readonly string[]> } | null = null;
 
 export function distinctCommodityCount(prices: readonly { commodityId: number }[]): number {
   return new Set(prices.map((price) => price.commodityId)).size;
@@ -65,7 +75,7 @@ function isAvailable(price: CommodityPrice, availability: MarketAvailability): b
 }
 
 interface SortRow {
-  listing: MarketListing;
+  place: number;
   // the sort's number: a price, a quantity or a time
   value: number;
   // places of the commodity and terminal names in locale order
@@ -125,29 +135,68 @@ function sortValue(sort: MarketSortKey, price: CommodityPrice): number {
   }
 }
 
-// The price rows of the snapshot's terminals that pass the filters, sorted.
-export function marketRows(snapshot: TradeMarketSnapshot, filters: MarketFilters): MarketListing[] {
+// The listings of a snapshot's rows with a known terminal, made once: every
+// search over the snapshot hands out the same listing for a row, so a shown
+// row that stays is not drawn again. Each sort's order is made once too: the
+// sort is stable, so the rows that pass a filter, taken in that order, are
+// those rows sorted.
+interface SnapshotListings {
+  listings: readonly MarketListing[];
+  // lower-case commodity names, by listing
+  names: readonly string[];
+  // places in `listings` by sort key and direction
+  orders: Map<string, Int32Array>;
+}
+
+// The view shows one snapshot at a time: the last one's listings are kept.
+let listed: { snapshot: TradeMarketSnapshot; made: SnapshotListings } | null = null;
+
+function listingsOf(snapshot: TradeMarketSnapshot): SnapshotListings {
+  if (listed?.snapshot === snapshot) return listed.made;
   const terminals = new Map(snapshot.terminals.map((terminal) => [terminal.id, terminal]));
-  const query = filters.query.trim().toLowerCase();
-  const systemId = Number(filters.system);
-  const kept: MarketListing[] = [];
+  const listings: MarketListing[] = [];
   for (const price of snapshot.prices) {
     const terminal = terminals.get(price.terminalId);
-    if (!terminal) continue;
-    if (query && !price.commodityName.toLowerCase().includes(query)) continue;
-    if (filters.system !== '' && terminal.systemId !== systemId) continue;
-    if (filters.location !== '' && terminal.location !== filters.location) continue;
-    if (!isAvailable(price, filters.availability)) continue;
-    kept.push({ id: `${price.commodityId}-${price.terminalId}`, price, terminal });
+    if (terminal) listings.push({ id: `${price.commodityId}-${price.terminalId}`, price, terminal });
   }
-  const commodityRanks = localeRanks(kept.map((listing) => listing.price.commodityName));
-  const terminalRanks = localeRanks(kept.map((listing) => listing.terminal.name));
-  const rows: SortRow[] = kept.map((listing) => ({
-    listing,
-    value: sortValue(filters.sort, listing.price),
+  const made = { listings, names: listings.map((listing) => listing.price.commodityName.toLowerCase()), orders: new Map() };
+  listed = { snapshot, made };
+  return made;
+}
+
+function orderOf(made: SnapshotListings, sort: MarketSortKey, direction: SortDirection): Int32Array {
+  const key = `${sort} ${direction}`;
+  let order = made.orders.get(key);
+  if (order) return order;
+  // ranks over the whole snapshot keep the order of any subset of names
+  const commodityRanks = localeRanks(made.listings.map((listing) => listing.price.commodityName));
+  const terminalRanks = localeRanks(made.listings.map((listing) => listing.terminal.name));
+  const rows = made.listings.map((listing, place) => ({
+    place,
+    value: sortValue(sort, listing.price),
     commodity: commodityRanks.get(listing.price.commodityName) ?? 0,
     terminal: terminalRanks.get(listing.terminal.name) ?? 0,
   }));
-  rows.sort(compareFor(filters.sort, filters.direction === 'asc' ? 1 : -1));
-  return rows.map((row) => row.listing);
+  rows.sort(compareFor(sort, direction === 'asc' ? 1 : -1));
+  order = Int32Array.from(rows, (row) => row.place);
+  made.orders.set(key, order);
+  return order;
+}
+
+// The price rows of the snapshot's terminals that pass the filters, sorted.
+export function marketRows(snapshot: TradeMarketSnapshot, filters: MarketFilters): MarketListing[] {
+  const made = listingsOf(snapshot);
+  const { listings, names } = made;
+  const query = filters.query.trim().toLowerCase();
+  const systemId = Number(filters.system);
+  const rows: MarketListing[] = [];
+  for (const place of orderOf(made, filters.sort, filters.direction)) {
+    const listing = listings[place];
+    if (query && !names[place].includes(query)) continue;
+    if (filters.system !== '' && listing.terminal.systemId !== systemId) continue;
+    if (filters.location !== '' && listing.terminal.location !== filters.location) continue;
+    if (!isAvailable(listing.price, filters.availability)) continue;
+    rows.push(listing);
+  }
+  return rows;
 }

@@ -236,4 +236,26 @@ describe('findTradeRoutes against the brute-force reference', () => {
     }
     expect(paged).toBeGreaterThan(300);
   });
+
+  it('answers each search over one snapshot as if it were the first', () => {
+    // what a user changes between two searches of the same market
+    const changes: ((c: TradeRouteCriteria) => TradeRouteCriteria)[] = [
+      (c) => ({ ...c, autoloadOnly: !c.autoloadOnly }),
+      (c) => ({ ...c, funds: c.funds === null ? 1000 : null }),
+      (c) => ({ ...c, cargoCapacity: c.cargoCapacity * 2 + 1 }),
+      (c) => ({ ...c, originSystemId: null, destinationSystemId: null, originTerminalId: null, destinationTerminalId: null }),
+      (c) => ({ ...c, cargoAccessMode: c.cargoAccessMode === 'standard' ? 'external-dock' : 'standard' }),
+    ];
+    for (let seed = 1; seed <= 600; seed++) {
+      const { snapshot, criteria: first, sort } = seededMarket(seed);
+      let criteria = first;
+      for (const [i, change] of changes.entries()) {
+        const ranked = rankTradeRoutes(snapshot, criteria, sort, 3);
+        const expected = referenceRoutes(snapshot, criteria, sort);
+        expect(ranked.first(5), `seed ${seed}, change ${i}`).toStrictEqual(expected.slice(0, 5));
+        expect(findTradeRoutes(snapshot, criteria, sort), `seed ${seed}, change ${i}`).toStrictEqual(expected);
+        criteria = change(criteria);
+      }
+    }
+  });
 });

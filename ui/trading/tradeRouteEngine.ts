@@ -245,11 +245,13 @@ function sharedBoxes(originSizes: readonly number[], destinationSizes: readonly 
 }
 
 function loadOf(boxes: SharedBoxes, cargoScu: number, autoloadOnly: boolean): Load {
-  let load = boxes.loads.get(cargoScu);
+  // searches with and without automated loading share the table: their seconds differ
+  const key = autoloadOnly ? -cargoScu : cargoScu;
+  let load = boxes.loads.get(key);
   if (!load) {
     const manifest = Object.freeze(splitIntoBoxes(cargoScu, boxes.sizes).map((box) => Object.freeze(box)));
     load = { manifest, seconds: autoloadOnly ? autoloadSeconds(manifest) : manualHandlingSeconds(manifest) };
-    boxes.loads.set(cargoScu, load);
+    boxes.loads.set(key, load);
   }
   return load;
 }
@@ -350,75 +352,84 @@ class SharedBoxTable {
   }
 }
 
-// One search over the market: the pairing, run as often as a page needs, and
-// the record of a found route.
-interface RouteSearch {
-  // buy and sell rows to pair, an upper bound of the routes
-  pairs: number;
-  run(sink: RouteSink): void;
-  routeAt(found: RankedCandidates, place: number): TradeRoute;
+// The market of one snapshot arranged for pairing, made once and shared by
+// every search over it (any ship, funds, places, loading or sort): the rows
+// that buy or sell, and the sell rows as columns, each commodity's side by side
+// in snapshot order, so a buy row is paired with only its commodity's.
+interface Pairing {
+  sides: readonly MarketSide[];
+  // each side's terminal as a place in `terminals`
+  sideTerminal: Int32Array;
+  terminals: readonly MarketTerminal[];
+  // buy sides in snapshot order, and the columns of their commodity's sell rows
+  buys: Int32Array;
+  buyFirst: Int32Array;
+  buyEnd: Int32Array;
+  sellSide: Int32Array;
+  sellTerminal: Float64Array;
+  sellPrice: Float64Array;
+  sellDemand: Float64Array;
+  sellSizes: Int32Array;
+  shared: SharedBoxTable;
+  reportTime: (side: number) => number;
+  // records of shown routes by their two sides, reused while their load is the same
+  records: Map<number, TradeRoute>;
 }
 
-// Every profitable route of whole shared boxes, found in buy-row, then
-// sell-row order, with the keys of `sort` (any other key sorts by profit).
-function prepareSearch(snapshot: TradeMarketSnapshot, criteria: TradeRouteCriteria, sort: string): RouteSearch | null {
-  const { cargoCapacity, funds, autoloadOnly, cargoAccessMode } = criteria;
-  if (!(cargoCapacity > 0)) return null;
-  const terminals = new Map<number, MarketTerminal>();
-  for (const terminal of snapshot.terminals) terminals.set(terminal.id, terminal);
+// The view searches one snapshot at a time: the last one's arrangement is kept.
+let arranged: { snapshot: TradeMarketSnapshot; pairing: Pairing } | null = null;
 
-  const buys: MarketSide[] = [];
-  const sells: MarketSide[] = [];
-  // places in `sells` by commodity, in snapshot order
+function pairingOf(snapshot: TradeMarketSnapshot): Pairing {
+  if (arranged?.snapshot !== snapshot) arranged = { snapshot, pairing: arrange(snapshot) };
+  return arranged.pairing;
+}
+
+function arrange(snapshot: TradeMarketSnapshot): Pairing {
+  // one id is one terminal: the last record of an id stands
+  const placeOf = new Map<number, number>();
+  snapshot.terminals.forEach((terminal, place) => placeOf.set(terminal.id, place));
+  const sides: MarketSide[] = [];
+  const terminalPlaces: number[] = [];
+  const buySides: number[] = [];
   const sellsOf = new Map<number, number[]>();
   const sizeLists: (readonly number[])[] = [];
   const sizeListIds = new Map<string, number>();
-  const side = (row: CommodityPrice, terminal: MarketTerminal): MarketSide => {
+  for (const row of snapshot.prices) {
+    const place = placeOf.get(row.terminalId);
+    if (place === undefined) continue;
+    const buys = row.buyPrice > 0 && row.supply > 0;
+    const sells = row.sellPrice > 0 && row.demand > 0;
+    if (!buys && !sells) continue;
     const key = row.containerSizes.join(',');
     let sizesId = sizeListIds.get(key);
     if (sizesId === undefined) {
       sizesId = sizeLists.push(row.containerSizes) - 1;
       sizeListIds.set(key, sizesId);
     }
-    return { row, terminal, sizesId };
-  };
-  for (const row of snapshot.prices) {
-    const terminal = terminals.get(row.terminalId);
-    if (!terminal) continue;
-    if (
-      row.buyPrice > 0 &&
-      row.supply > 0 &&
-      terminalMatchesFilter(terminal, criteria.originSystemId, criteria.originTerminalId, autoloadOnly, cargoAccessMode)
-    ) {
-      buys.push(side(row, terminal));
-    }
-    if (
-      row.sellPrice > 0 &&
-      row.demand > 0 &&
-      terminalMatchesFilter(terminal, criteria.destinationSystemId, criteria.destinationTerminalId, autoloadOnly, cargoAccessMode)
-    ) {
-      const place = sells.push(side(row, terminal)) - 1;
+    const side = sides.push({ row, terminal: snapshot.terminals[place], sizesId }) - 1;
+    terminalPlaces.push(place);
+    if (buys) buySides.push(side);
+    if (sells) {
       const group = sellsOf.get(row.commodityId);
-      if (group) group.push(place);
-      else sellsOf.set(row.commodityId, [place]);
+      if (group) group.push(side);
+      else sellsOf.set(row.commodityId, [side]);
     }
   }
 
-  // The sell rows as columns, each commodity's rows side by side in snapshot
-  // order: the pairing below reads only these.
-  const sellPlace = new Int32Array(sells.length);
-  const sellTerminal = new Float64Array(sells.length);
-  const sellPrice = new Float64Array(sells.length);
-  const sellDemand = new Float64Array(sells.length);
-  const sellSizes = new Int32Array(sells.length);
-  // by commodity: [first, end) in the columns
+  let sellCount = 0;
+  for (const group of sellsOf.values()) sellCount += group.length;
+  const sellSide = new Int32Array(sellCount);
+  const sellTerminal = new Float64Array(sellCount);
+  const sellPrice = new Float64Array(sellCount);
+  const sellDemand = new Float64Array(sellCount);
+  const sellSizes = new Int32Array(sellCount);
   const sellRange = new Map<number, { first: number; end: number }>();
   let column = 0;
-  for (const [commodityId, places] of sellsOf) {
-    sellRange.set(commodityId, { first: column, end: column + places.length });
-    for (const place of places) {
-      const { row, terminal, sizesId } = sells[place];
-      sellPlace[column] = place;
+  for (const [commodityId, group] of sellsOf) {
+    sellRange.set(commodityId, { first: column, end: column + group.length });
+    for (const s of group) {
+      const { row, terminal, sizesId } = sides[s];
+      sellSide[column] = s;
       sellTerminal[column] = terminal.id;
       sellPrice[column] = row.sellPrice;
       sellDemand[column] = row.demand;
@@ -426,46 +437,100 @@ function prepareSearch(snapshot: TradeMarketSnapshot, criteria: TradeRouteCriter
       column++;
     }
   }
-  let pairs = 0;
-  for (const buy of buys) {
-    const range = sellRange.get(buy.row.commodityId);
-    if (range) pairs += range.end - range.first;
-  }
+  const buyFirst = new Int32Array(buySides.length);
+  const buyEnd = new Int32Array(buySides.length);
+  buySides.forEach((b, i) => {
+    const range = sellRange.get(sides[b].row.commodityId);
+    if (!range) return;
+    buyFirst[i] = range.first;
+    buyEnd[i] = range.end;
+  });
+  return {
+    sides,
+    sideTerminal: new Int32Array(terminalPlaces),
+    terminals: snapshot.terminals,
+    buys: new Int32Array(buySides),
+    buyFirst,
+    buyEnd,
+    sellSide,
+    sellTerminal,
+    sellPrice,
+    sellDemand,
+    sellSizes,
+    shared: new SharedBoxTable(sizeLists),
+    reportTime: reportTimes(sides),
+    records: new Map(),
+  };
+}
 
-  const shared = new SharedBoxTable(sizeLists);
+// One search over a pairing: the run, as often as a page needs, and the record
+// of a found route.
+interface RouteSearch {
+  // the pairs to check, an upper bound of the routes
+  pairs: number;
+  run(sink: RouteSink): void;
+  routeAt(found: RankedCandidates, place: number): TradeRoute;
+}
+
+// Shown records kept for reuse at most; past it they are made anew.
+const keptRecords = 4096;
+
+// Every profitable route of whole shared boxes, found in buy-row, then
+// sell-row order, with the keys of `sort` (any other key sorts by profit).
+function prepareSearch(
+  snapshot: TradeMarketSnapshot,
+  criteria: TradeRouteCriteria,
+  sort: string,
+  reuseRecords: boolean,
+): RouteSearch | null {
+  const { cargoCapacity, funds, autoloadOnly, cargoAccessMode } = criteria;
+  if (!(cargoCapacity > 0)) return null;
+  const pairing = pairingOf(snapshot);
+  const { sides, sideTerminal, buys, buyFirst, buyEnd, sellSide, sellTerminal, sellPrice, sellDemand, sellSizes, shared } =
+    pairing;
+  const places = (systemId: number | null, terminalId: number | null) => {
+    const allowed = new Uint8Array(pairing.terminals.length);
+    pairing.terminals.forEach((terminal, place) => {
+      if (terminalMatchesFilter(terminal, systemId, terminalId, autoloadOnly, cargoAccessMode)) allowed[place] = 1;
+    });
+    return allowed;
+  };
+  const origins = places(criteria.originSystemId, criteria.originTerminalId);
+  const destinations = places(criteria.destinationSystemId, criteria.destinationTerminalId);
+  let pairs = 0;
+  for (let i = 0; i < buys.length; i++) if (origins[sideTerminal[buys[i]]]) pairs += buyEnd[i] - buyFirst[i];
+
   const keys = sortKeysOf(sort);
   const figures = noSettlement();
   const run = (sink: RouteSink) => {
-    for (let b = 0; b < buys.length; b++) {
-      const buy = buys[b];
-      const range = sellRange.get(buy.row.commodityId);
-      if (!range) continue;
+    for (let i = 0; i < buys.length; i++) {
+      const b = buys[i];
+      if (!origins[sideTerminal[b]]) continue;
+      const buy = sides[b];
       const { buyPrice, supply } = buy.row;
       const origin = buy.terminal.id;
       const originSizes = buy.sizesId;
       const affordable = affordableUnits(funds, buyPrice, autoloadOnly);
-      for (let s = range.first; s < range.end; s++) {
-        // one id is one terminal: the index above keeps one record per id
-        if (sellTerminal[s] === origin) continue;
-        const price = sellPrice[s];
+      const end = buyEnd[i];
+      for (let c = buyFirst[i]; c < end; c++) {
+        const s = sellSide[c];
+        if (!destinations[sideTerminal[s]] || sellTerminal[c] === origin) continue;
+        const price = sellPrice[c];
         if (!(price > buyPrice)) continue;
-        const boxes = shared.get(originSizes, sellSizes[s]);
+        const boxes = shared.get(originSizes, sellSizes[c]);
         if (boxes === null) continue;
-        const units = Math.floor(Math.min(cargoCapacity, supply, sellDemand[s], affordable));
+        const units = Math.floor(Math.min(cargoCapacity, supply, sellDemand[c], affordable));
         const cargoScu = Math.floor(units / boxes.smallest) * boxes.smallest;
         if (!(cargoScu > 0)) continue;
         if (settle(buyPrice, price, cargoScu, autoloadOnly, figures).profit <= 0) continue;
-        sink.add(b, sellPlace[s], cargoScu, keys.primary(figures, cargoScu), keys.secondary(figures));
+        sink.add(b, s, cargoScu, keys.primary(figures, cargoScu), keys.secondary(figures));
       }
     }
   };
 
-  const buyTime = reportTimes(buys);
-  const sellTime = reportTimes(sells);
-  const routeAt = (found: RankedCandidates, place: number): TradeRoute => {
-    const buy = buys[found.buy[place]];
-    const sell = sells[found.sell[place]];
-    const cargoScu = found.cargoScu[place];
+  const build = (b: number, s: number, cargoScu: number): TradeRoute => {
+    const buy = sides[b];
+    const sell = sides[s];
     const boxes = shared.get(buy.sizesId, sell.sizesId) as SharedBoxes;
     const { manifest: boxManifest, seconds: sideSeconds } = loadOf(boxes, cargoScu, autoloadOnly);
     const f = settle(buy.row.buyPrice, sell.row.sellPrice, cargoScu, autoloadOnly, figures);
@@ -497,8 +562,23 @@ function prepareSearch(snapshot: TradeMarketSnapshot, criteria: TradeRouteCriter
       grossProfit: f.grossProfit,
       profit: f.profit,
       roi: f.roi,
-      updatedAt: buyTime(found.buy[place]) < sellTime(found.sell[place]) ? buy.row.updatedAt : sell.row.updatedAt,
+      updatedAt: pairing.reportTime(b) < pairing.reportTime(s) ? buy.row.updatedAt : sell.row.updatedAt,
     };
+  };
+  // A route with the same sides and load is the same record, so a card whose
+  // route did not change is not drawn again.
+  const routeAt = (found: RankedCandidates, place: number): TradeRoute => {
+    const b = found.buy[place];
+    const s = found.sell[place];
+    const cargoScu = found.cargoScu[place];
+    if (!reuseRecords) return build(b, s, cargoScu);
+    const key = b * sides.length + s;
+    const kept = pairing.records.get(key);
+    if (kept && kept.cargoScu === cargoScu && kept.usesAutoload === autoloadOnly) return kept;
+    if (pairing.records.size >= keptRecords) pairing.records.clear();
+    const route = build(b, s, cargoScu);
+    pairing.records.set(key, route);
+    return route;
   };
 
   return { pairs, run, routeAt };
@@ -508,14 +588,14 @@ function prepareSearch(snapshot: TradeMarketSnapshot, criteria: TradeRouteCriter
 const firstPageSize = 40;
 
 // The routes of one search, ranked. The count and the best `head` come from one
-// pass; a longer page runs the pairing again rather than keep every route.
+// pass; a longer page runs the search again rather than keep every route.
 export function rankTradeRoutes(
   snapshot: TradeMarketSnapshot,
   criteria: TradeRouteCriteria,
   sort: string,
   head = firstPageSize,
 ): RankedTradeRoutes {
-  const search = prepareSearch(snapshot, criteria, sort);
+  const search = prepareSearch(snapshot, criteria, sort, true);
   if (!search) return noRoutes;
   const top = new BestRoutes(head);
   search.run(top);
@@ -546,7 +626,7 @@ export function rankTradeRoutes(
 // Every route of the search, sorted; `rankTradeRoutes` is the cheaper way to a
 // page of them.
 export function findTradeRoutes(snapshot: TradeMarketSnapshot, criteria: TradeRouteCriteria, sort: string): TradeRoute[] {
-  const search = prepareSearch(snapshot, criteria, sort);
+  const search = prepareSearch(snapshot, criteria, sort, false);
   if (!search) return [];
   const all = new AllRoutes(search.pairs);
   search.run(all);

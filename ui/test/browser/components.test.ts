@@ -41,8 +41,9 @@ describe('components view', () => {
     expect(await card(s, 'Tractor Beam').locator('.component-card__stats').textContent()).toBe('Size —0 shops');
     expect(await card(s, 'Bracer').locator('.ship-card__price').textContent()).toBe('From 7,300 aUEC');
 
+    // the cards follow a filter a moment after the field shows it
     await page.getByLabel('Category').selectOption('Guns');
-    expect(await page.locator('.ship-card__name').allTextContents()).toEqual(['CF-337 Panther Repeater']);
+    await expect.poll(() => page.locator('.ship-card__name').allTextContents(), patiently).toEqual(['CF-337 Panther Repeater']);
     await page.getByRole('button', { name: 'Reset' }).click();
     expect(await page.getByLabel('Size').locator('option').allTextContents()).toEqual([
       'All sizes',
@@ -52,11 +53,15 @@ describe('components view', () => {
       'Size —',
     ]);
     await page.getByLabel('Availability').selectOption('unlisted');
-    expect(await page.locator('.ship-card__name').allTextContents()).toEqual(['Arbor MH1', 'FR-66', 'Tractor Beam']);
+    await expect.poll(() => page.locator('.ship-card__name').allTextContents(), patiently).toEqual([
+      'Arbor MH1',
+      'FR-66',
+      'Tractor Beam',
+    ]);
     await page.getByPlaceholder('Search components').fill('no such part');
-    expect(await page.getByText('No matching components').count()).toBe(1);
+    await expect.poll(() => page.getByText('No matching components').count(), patiently).toBe(1);
     await page.getByRole('button', { name: 'Reset' }).click();
-    expect(await heading(s)).toBe('6 of 6 components');
+    await expect.poll(() => heading(s), patiently).toBe('6 of 6 components');
     // cards never load pictures
     expect(pictureRequests(s)).toEqual([]);
 

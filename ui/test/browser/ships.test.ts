@@ -60,14 +60,15 @@ describe('ships view', () => {
     expect(s.outsidePictures).toEqual([]);
     await page.screenshot({ path: artifactPath('ships.png'), fullPage: true });
 
+    // the cards follow a filter a moment after the field shows it
     await page.getByLabel('Type').selectOption('Ground Vehicle');
-    expect(await heading(s)).toBe('2 of 5 vehicles');
+    await expect.poll(() => heading(s), patiently).toBe('2 of 5 vehicles');
     await page.getByLabel('Availability').selectOption('rental');
-    expect(await page.locator('.ship-card__name').allTextContents()).toEqual(['Cyclone']);
+    await expect.poll(() => page.locator('.ship-card__name').allTextContents(), patiently).toEqual(['Cyclone']);
     await page.getByPlaceholder('Search ships').fill('no such ship');
-    expect(await page.getByText('No matching ships').count()).toBe(1);
+    await expect.poll(() => page.getByText('No matching ships').count(), patiently).toBe(1);
     await page.getByRole('button', { name: 'Reset' }).click();
-    expect(await heading(s)).toBe('5 of 5 vehicles');
+    await expect.poll(() => heading(s), patiently).toBe('5 of 5 vehicles');
     expect(await page.getByLabel('Type').inputValue()).toBe('all');
   });
 
