@@ -1,4 +1,4 @@
-import { fireEvent, render, screen, within } from '@testing-library/react';
+import { fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { App } from './App';
 import { CategoriesView, type CategoriesViewProps } from './CategoriesView';
@@ -30,6 +30,15 @@ describe('App', () => {
     expect(pill(container)?.textContent).toBe(pillText);
     fireEvent.click(screen.getByRole('button', { name: 'Home' }));
     expect(container.querySelector('.app-shell')?.getAttribute('data-view')).toBe('home');
+  });
+
+  it('gives the keyboard focus to the heading of a view once its code has arrived', async () => {
+    vi.stubGlobal('fetch', () => new Promise<Response>(() => undefined));
+    const { container } = render(<App />);
+    fireEvent.click(screen.getByRole('button', { name: 'Blueprints' }));
+    await waitFor(() => expect(document.activeElement?.matches('h1, h2')).toBe(true));
+    expect(container.querySelector('.app-view')?.contains(document.activeElement)).toBe(true);
+    vi.unstubAllGlobals();
   });
 
   it('reaches every view id from the navigation', () => {

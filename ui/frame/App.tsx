@@ -13,33 +13,39 @@ import { useSettings } from './useSettings';
 import { useUpdater } from './useUpdater';
 import { useOpenViewsAtTop } from './viewFocus';
 import { isFeedView, resolveViewId, type ViewId } from './viewIds';
-import { MyRsiView } from '../community/MyRsiView';
-import { OrganizationsView } from '../community/OrganizationsView';
-import { StarterGuidesView } from '../community/StarterGuidesView';
-import { LiveSessionsView } from '../live-sessions/LiveSessionsView';
+import { LazyView, viewChunk, type ViewChunk } from './lazyView';
 import { useGameplayStatus } from '../live-sessions/useGameplayStatus';
-import { AnnouncementsView, PatchNotesView } from '../news/ForumViews';
-import { NewsView } from '../news/NewsView';
-import { StatusView } from '../news/StatusView';
 import { useAnnouncements, usePatchNotes } from '../news/useForumFeeds';
 import { useNews } from '../news/useNews';
 import { useServiceStatus } from '../news/useServiceStatus';
 import type { FeedKey } from '../news/unreadState';
 import { useUnreadUpdates } from '../news/useUnreadUpdates';
 import { useUpdateNotifier } from '../news/useUpdateNotifier';
-import { BlueprintsView } from '../reference/BlueprintsView';
-import { ComponentsView } from '../reference/ComponentsView';
-import { ShipsView } from '../reference/ShipsView';
 import { useComponents } from '../reference/useComponents';
 import { useShips } from '../reference/useShips';
 import { distinctCommodityCount } from '../trading/marketRows';
-import { MarketView } from '../trading/MarketView';
-import { TradeRoutesView } from '../trading/TradeRoutesView';
-import { PlayerMarketplaceView } from '../trading/PlayerMarketplaceView';
 import { useTradeMarket } from '../trading/useTradeMarket';
 
 // One list for "no ship snapshot yet", so the planner's memos hold.
 const noShips: readonly never[] = [];
+
+// Every view but home, each loaded when it first opens.
+const views = {
+  gameplay: viewChunk(() => import('../live-sessions/LiveSessionsView').then((m) => m.LiveSessionsView)),
+  blueprints: viewChunk(() => import('../reference/BlueprintsView').then((m) => m.BlueprintsView)),
+  myRsi: viewChunk(() => import('../community/MyRsiView').then((m) => m.MyRsiView)),
+  organizations: viewChunk(() => import('../community/OrganizationsView').then((m) => m.OrganizationsView)),
+  guides: viewChunk(() => import('../community/StarterGuidesView').then((m) => m.StarterGuidesView)),
+  market: viewChunk(() => import('../trading/MarketView').then((m) => m.MarketView)),
+  tradeRoutes: viewChunk(() => import('../trading/TradeRoutesView').then((m) => m.TradeRoutesView)),
+  playerMarketplace: viewChunk(() => import('../trading/PlayerMarketplaceView').then((m) => m.PlayerMarketplaceView)),
+  announcements: viewChunk(() => import('../news/ForumViews').then((m) => m.AnnouncementsView)),
+  patchNotes: viewChunk(() => import('../news/ForumViews').then((m) => m.PatchNotesView)),
+  news: viewChunk(() => import('../news/NewsView').then((m) => m.NewsView)),
+  status: viewChunk(() => import('../news/StatusView').then((m) => m.StatusView)),
+  ships: viewChunk(() => import('../reference/ShipsView').then((m) => m.ShipsView)),
+  components: viewChunk(() => import('../reference/ComponentsView').then((m) => m.ComponentsView)),
+};
 
 // Counts the page's page-wide refreshes in the browser-test build only.
 function notePageRefresh(): void {
@@ -54,7 +60,10 @@ export function App() {
   const [settingsOpen, setSettingsOpen] = useState(false);
   const view: ViewId = resolveViewId(requestedView);
   const viewRef = useRef<HTMLElement>(null);
-  useOpenViewsAtTop(view, viewRef);
+  const onViewShown = useOpenViewsAtTop(view, viewRef);
+  const lazy = <P extends object,>(chunk: ViewChunk<P>, props: P) => (
+    <LazyView chunk={chunk} props={props} onShown={onViewShown} />
+  );
 
   // Page-wide data hooks, mounted once at start whatever the view, always in
   // the same order; a feed whose view is not on the page stands as absentSnapshot.
@@ -131,50 +140,45 @@ export function App() {
       />
     );
   } else if (view === 'gameplay') {
-    content = <LiveSessionsView overview={gameplay.status} />;
+    content = lazy(views.gameplay, { overview: gameplay.status });
   } else if (view === 'blueprints') {
-    content = <BlueprintsView />;
+    content = lazy(views.blueprints, {});
   } else if (view === 'my-rsi') {
-    content = <MyRsiView />;
+    content = lazy(views.myRsi, {});
   } else if (view === 'organizations') {
-    content = <OrganizationsView />;
+    content = lazy(views.organizations, {});
   } else if (view === 'market') {
-    content = (
-      <MarketView
-        snapshot={tradeMarket.snapshot}
-        isLoading={tradeMarket.isLoading}
-        error={tradeMarket.error}
-        usingCache={tradeMarket.usingCache}
-        onRefresh={() => void tradeMarket.refresh()}
-      />
-    );
+    content = lazy(views.market, {
+      snapshot: tradeMarket.snapshot,
+      isLoading: tradeMarket.isLoading,
+      error: tradeMarket.error,
+      usingCache: tradeMarket.usingCache,
+      onRefresh: () => void tradeMarket.refresh(),
+    });
   } else if (view === 'trade-routes') {
-    content = (
-      <TradeRoutesView
-        snapshot={tradeMarket.snapshot}
-        marketLoading={tradeMarket.isLoading}
-        marketError={tradeMarket.error}
-        usingCache={tradeMarket.usingCache}
-        onRefresh={() => void tradeMarket.refresh()}
-        ships={ships.snapshot?.ships ?? noShips}
-        shipsLoading={ships.isLoading}
-      />
-    );
+    content = lazy(views.tradeRoutes, {
+      snapshot: tradeMarket.snapshot,
+      marketLoading: tradeMarket.isLoading,
+      marketError: tradeMarket.error,
+      usingCache: tradeMarket.usingCache,
+      onRefresh: () => void tradeMarket.refresh(),
+      ships: ships.snapshot?.ships ?? noShips,
+      shipsLoading: ships.isLoading,
+    });
   } else if (view === 'guides') {
-    content = <StarterGuidesView />;
+    content = lazy(views.guides, {});
   } else if (view === 'player-marketplace') {
-    content = <PlayerMarketplaceView />;
+    content = lazy(views.playerMarketplace, {});
   } else if (isFeedView(view)) {
     content = (
       <FeedFrame feed={view} state={feedStates[view]}>
-        {view === 'announcements' && <AnnouncementsView {...announcements} {...readMarks('announcements')} />}
-        {view === 'status' && (
-          <StatusView snapshot={serviceStatus.snapshot} isLoading={serviceStatus.isLoading} {...readMarks('status')} />
-        )}
-        {view === 'patch-notes' && <PatchNotesView {...patchNotes} {...readMarks('patch-notes')} />}
-        {view === 'news' && <NewsView {...news} {...readMarks('news')} />}
-        {view === 'ships' && <ShipsView snapshot={ships.snapshot} isLoading={ships.isLoading} />}
-        {view === 'components' && <ComponentsView snapshot={components.snapshot} isLoading={components.isLoading} />}
+        {view === 'announcements' && lazy(views.announcements, { ...announcements, ...readMarks('announcements') })}
+        {view === 'status' &&
+          lazy(views.status, { snapshot: serviceStatus.snapshot, isLoading: serviceStatus.isLoading, ...readMarks('status') })}
+        {view === 'patch-notes' && lazy(views.patchNotes, { ...patchNotes, ...readMarks('patch-notes') })}
+        {view === 'news' && lazy(views.news, { ...news, ...readMarks('news') })}
+        {view === 'ships' && lazy(views.ships, { snapshot: ships.snapshot, isLoading: ships.isLoading })}
+        {view === 'components' && lazy(views.components, { snapshot: components.snapshot, isLoading: components.isLoading })}
       </FeedFrame>
     );
   }

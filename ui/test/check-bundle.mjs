@@ -1,6 +1,6 @@
-// Checks a built page: the two desktop-bridge modules (HTTP fetch, link opener)
-// and the browser preview's sample history stay out of the start-up script,
-// as chunks loaded on first use.
+// Checks a built page: the two desktop-bridge modules (HTTP fetch, link opener),
+// the browser preview's sample history and every view but home stay out of
+// the start-up script, as chunks loaded on first use.
 // Usage: node test/check-bundle.mjs DIST_DIR
 import { readFileSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
@@ -19,6 +19,12 @@ for (const command of ['plugin:opener|open_url', 'plugin:http|fetch']) {
 }
 if (!assets.some((name) => /^linkOpener-.*\.js$/.test(name))) problems.push('no link-opener chunk');
 if (!assets.some((name) => /^previewData-.*\.js$/.test(name))) problems.push('the sample history is not a chunk of its own');
+// a view imported from the start-up code would leave no chunk of its own
+const views = ['LiveSessionsView', 'BlueprintsView', 'MyRsiView', 'OrganizationsView', 'StarterGuidesView', 'MarketView',
+  'TradeRoutesView', 'PlayerMarketplaceView', 'ForumViews', 'NewsView', 'StatusView', 'ShipsView', 'ComponentsView'];
+for (const view of views) {
+  if (!assets.some((name) => name.startsWith(`${view}-`) && name.endsWith('.js'))) problems.push(`${view} is not a chunk of its own`);
+}
 if (!readdirSync(dist).includes('made-by-community.png')) problems.push('no footer picture');
 if (problems.length) {
   console.error(`check-bundle: ${problems.join('; ')}`);

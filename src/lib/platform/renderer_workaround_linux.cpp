@@ -6,6 +6,12 @@
 namespace keldra::platform {
 
 constexpr const char* kDmabufVariable = "WEBKIT_DISABLE_DMABUF_RENDERER";
+constexpr const char* kCpuPaintingVariable = "WEBKIT_SKIA_ENABLE_CPU_RENDERING";
+
+std::optional<std::string> variable(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? std::optional<std::string>(value) : std::nullopt;
+}
 
 bool should_disable_dmabuf_renderer(const std::optional<std::string>& current, bool nvidia_loaded) {
   return !current && nvidia_loaded;
@@ -21,10 +27,22 @@ bool nvidia_driver_loaded(const std::filesystem::path& proc) {
   return false;
 }
 
+bool should_paint_on_cpu(const std::optional<std::string>& current, bool gpu_present) {
+  return !current && !gpu_present;
+}
+
+bool gpu_render_node_present(const std::filesystem::path& dev) {
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(dev, ec))
+    if (entry.path().filename().string().starts_with("renderD")) return true;
+  return false;
+}
+
 void apply_renderer_workaround() {
-  const char* value = std::getenv(kDmabufVariable);
-  const std::optional<std::string> current = value ? std::optional<std::string>(value) : std::nullopt;
-  if (should_disable_dmabuf_renderer(current, nvidia_driver_loaded())) setenv(kDmabufVariable, "1", 0);
+  if (should_disable_dmabuf_renderer(variable(kDmabufVariable), nvidia_driver_loaded()))
+    setenv(kDmabufVariable, "1", 0);
+  if (should_paint_on_cpu(variable(kCpuPaintingVariable), gpu_render_node_present()))
+    setenv(kCpuPaintingVariable, "1", 0);
 }
 
 }  // namespace keldra::platform

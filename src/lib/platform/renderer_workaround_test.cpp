@@ -40,5 +40,18 @@ TEST(RendererWorkaround, FindsTheDriverInProc) {
   EXPECT_TRUE(nvidia_driver_loaded(proc));
 }
 
+TEST(RendererWorkaround, PaintsOnTheCpuOnlyWithoutAGpuAndAnUnsetVariable) {
+  EXPECT_TRUE(should_paint_on_cpu(std::nullopt, false));
+  EXPECT_FALSE(should_paint_on_cpu(std::nullopt, true));
+  EXPECT_FALSE(should_paint_on_cpu("0", false));  // the user's choice holds
+  const testing::TempDir dir("keldra-dev-dri");
+  const fs::path& dri = dir.path();
+  EXPECT_FALSE(gpu_render_node_present(dri / "missing"));
+  std::ofstream(dri / "card0") << "";  // a display node alone is no GPU to paint with
+  EXPECT_FALSE(gpu_render_node_present(dri));
+  std::ofstream(dri / "renderD128") << "";
+  EXPECT_TRUE(gpu_render_node_present(dri));
+}
+
 }  // namespace
 }  // namespace keldra::platform

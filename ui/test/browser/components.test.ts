@@ -103,6 +103,7 @@ describe('components view', () => {
     await openComponents(s);
     await expect.poll(() => page.locator('.notice--error').textContent(), patiently).toContain('Component source returned 500.');
     expect(await page.locator('.notice--error').textContent()).toContain('Refresh failed');
-    expect(await cardCount(s)).toBe(6);
+    // the frame's notice may come before the view's code
+    await expect.poll(() => cardCount(s)).toBe(6);
   });
 });

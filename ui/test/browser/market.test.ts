@@ -131,7 +131,8 @@ describe('the Market view', () => {
     services.setErrorStatus(503);
     await page.reload();
     await page.getByRole('button', { name: 'Market', exact: true }).click();
-    // the saved rows come from storage, before any answer
+    // the view's code arrives first; the saved rows come from storage with it, before any answer
+    await page.locator('.market-browser').waitFor();
     expect(await page.locator('.market-row').count()).toBe(10);
     expect(await failureNotice(page)).toEqual({ lines: [saved[0], 'UEX market data returned 503.', saved[1]], above: true });
   });

@@ -104,7 +104,8 @@ describe('ships view', () => {
     const notice = await page.locator('.notice--error').textContent();
     expect(notice).toContain('Refresh failed');
     expect(notice).toContain('Showing the last saved updates from this device.');
-    expect(await cardCount(s)).toBe(5);
+    // the frame's notice may come before the view's code
+    await expect.poll(() => cardCount(s)).toBe(5);
     services.setErrorStatus(null);
   });
 });
