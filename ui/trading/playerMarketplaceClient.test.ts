@@ -169,6 +169,7 @@ describe('listing fields', () => {
     ['missing', undefined, null],
     ['null', null, null],
     ['empty text', '', null],
+    ['blank text', ' ', 0],
     ['-1', -1, null],
     ['"-1"', '-1', null],
     ['text that is no number', '12 aUEC', null],
@@ -198,6 +199,7 @@ describe('listing fields', () => {
   });
 
   const site = 'https://assets.uexcorp.space/p/';
+  const cdn = 'https://d3a1t0pe7zmm0w.cloudfront.net/marketplace/';
   it.each<[string, unknown, string[]]>([
     ['JSON text of a list', JSON.stringify([`${site}1.jpg`, `${site}2.jpg`]), [`${site}1.jpg`, `${site}2.jpg`]],
     ['comma-separated text', `${site}1.jpg, ${site}2.jpg`, [`${site}1.jpg`, `${site}2.jpg`]],
@@ -206,6 +208,8 @@ describe('listing fields', () => {
     ['a foreign host', ['https://pictures.example.invalid/1.jpg'], []],
     ['a lookalike host', ['https://assets.uexcorp.space.example.invalid/1.jpg', 'https://eviluexcorp.space/1.jpg'], []],
     ['the bare domain', ['https://uexcorp.space/1.jpg'], []],
+    ['the picture host', [`${cdn}1.jpg`, 'https://evil.d3a1t0pe7zmm0w.cloudfront.net/1.jpg', 'http://d3a1t0pe7zmm0w.cloudfront.net/2.jpg'], [`${cdn}1.jpg`]],
+    ['comma-separated text with empty entries', `${cdn}1.jpg,,${site}2.jpg,`, [`${cdn}1.jpg`, `${site}2.jpg`]],
     ['relative and broken addresses', ['/p/1.jpg', 'https://', 'javascript:alert(1)'], []],
     ['a seventh valid photo', Array.from({ length: 7 }, (_, i) => `${site}${i}.jpg`), Array.from({ length: 6 }, (_, i) => `${site}${i}.jpg`)],
     ['JSON text that is no list', JSON.stringify(`${site}1.jpg`), []],
