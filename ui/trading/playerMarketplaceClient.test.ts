@@ -8,7 +8,7 @@ import {
   tooManyItemTypes,
   transactionLabel,
 } from './playerMarketplaceClient';
-import { askedFor, stubFixtureFetch, type Answers } from '../test/fixtureFetch';
+import { askedFor, readRealFormFixture, stubFixtureFetch, type Answers } from '../test/fixtureFetch';
 
 const feedPath = '/api/uex/marketplace_listings/';
 const ok = (data: unknown) => () => Response.json({ status: 'ok', data });
@@ -150,6 +150,16 @@ describe('the listings of one load', () => {
   ])('fails on %s', async (_case, answers, message) => {
     stubFixtureFetch(answers);
     await expect(loadUexListings('', signal())).rejects.toThrow(message);
+  });
+
+  it('reads listings in the real form: photos on the picture CDN as comma text, a blank stock as 0', async () => {
+    const feed = await readRealFormFixture('marketplace_listings.json');
+    stubFixtureFetch({ [feedPath]: () => new Response(feed) });
+    const cdn = 'https://d3a1t0pe7zmm0w.cloudfront.net/marketplace/9101/';
+    expect((await loadUexListings('', signal())).map(({ id, price, stock, photos }) => ({ id, price, stock, photos }))).toEqual([
+      { id: 'uex:9101', price: 45000, stock: 0, photos: [`${cdn}a.jpg`, `${cdn}b.jpg`] },
+      { id: 'uex:9102', price: null, stock: 1, photos: [] },
+    ]);
   });
 
   it('reads every system as "Unspecified" when the star systems fail, and skips entries that are not records', async () => {
