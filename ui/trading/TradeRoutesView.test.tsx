@@ -2,10 +2,10 @@ import { act, fireEvent, render, screen, within } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { persistedStatePrefix } from '../frame/persistedState';
 import { formatDuration, formatManifest } from './routeFormat';
-import { testPrice as price, testTerminal as terminal } from './testMarket';
+import { anyRoute, testPrice as price, testTerminal as terminal } from './testMarket';
 import { getTerminalDistance, type TradeMarketSnapshot } from './tradeMarketClient';
 import { TradeRouteCard } from './TradeRouteCard';
-import { findTradeRoutes, travelSeconds, type TradeRoute, type TradeRouteCriteria } from './tradeRouteEngine';
+import { findTradeRoutes, travelSeconds, type TradeRoute } from './tradeRouteEngine';
 import { TradeRoutesView, type TradeRoutesViewProps, type TradeShip } from './TradeRoutesView';
 
 vi.mock('./tradeMarketClient', async (importOriginal) => {
@@ -334,17 +334,7 @@ describe('route cards', () => {
   it("drops the answer for a card's earlier leg", async () => {
     const answers = new Map<string, (gm: number) => void>();
     lookUp.mockImplementation((origin, destination) => new Promise((resolve) => answers.set(`${origin}-${destination}`, resolve)));
-    const criteria: TradeRouteCriteria = {
-      cargoCapacity: 4,
-      funds: null,
-      originSystemId: null,
-      destinationSystemId: null,
-      originTerminalId: null,
-      destinationTerminalId: null,
-      autoloadOnly: false,
-      cargoAccessMode: 'standard',
-    };
-    const routes = findTradeRoutes(snapshot, criteria, 'profit');
+    const routes = findTradeRoutes(snapshot, { ...anyRoute, cargoCapacity: 4 }, 'profit');
     const leg = (route: TradeRoute) => `${route.origin.id}-${route.destination.id}`;
     const first = routes[0];
     const second = routes.find((route) => leg(route) !== leg(first))!;
