@@ -121,7 +121,7 @@ export function readCrew(crew: unknown): { crewMin: number; crewMax: number } {
 // The service's photo: `url_photo`, else the first https address of
 // `url_photos`, which the service sends as the JSON text of a list (some
 // answers hold the list itself); text that does not parse has none.
-export function vehiclePhoto(vehicle: OutsideRecord): string {
+function vehiclePhoto(vehicle: OutsideRecord): string {
   const photo = readText(vehicle.url_photo);
   if (photo) return photo;
   let photos: unknown = vehicle.url_photos;
