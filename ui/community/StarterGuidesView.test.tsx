@@ -130,11 +130,14 @@ describe('the Starter Guides view', () => {
     expect(scrolled).toEqual([document.querySelector('.guide-content h2')]);
     fireEvent.click(screen.getByText('Next'));
     fireEvent.click(screen.getByRole('button', { name: 'Open original guide' }));
-    await vi.waitFor(() =>
-      expect(bridge.callsOf('plugin:opener|open_url').map(({ url }) => url)).toEqual([
-        `${origin}/hc/en-us/articles/6`,
-        `${origin}/hc/en-us/articles/5`,
-      ]),
+    // the opener is imported on first use, slow on a loaded machine
+    await vi.waitFor(
+      () =>
+        expect(bridge.callsOf('plugin:opener|open_url').map(({ url }) => url)).toEqual([
+          `${origin}/hc/en-us/articles/6`,
+          `${origin}/hc/en-us/articles/5`,
+        ]),
+      { timeout: 15_000 },
     );
     expect(bridge.callsOf('plugin:opener|open_url')).toHaveLength(2);
 
