@@ -95,6 +95,13 @@ describe('OrganizationsView', () => {
     expect(screen.getByText('Could not load public RSI organizations.')).toBeTruthy();
   });
 
+  it('says so when a search finds nothing', async () => {
+    render(<OrganizationsView />);
+    await settle(searches[0], result(1, [], false));
+    expect(screen.getByText('No organizations found')).toBeTruthy();
+    expect(sids()).toEqual([]);
+  });
+
   it('ignores a pending page 2 once Reset runs, and ends with no busy flag', async () => {
     store('organizations.search', 'fox');
     store('organizations.member-range', '11-50');

@@ -62,6 +62,7 @@ describe('the Starter Guides view', () => {
     );
     expect([...document.querySelectorAll('.guide-group h3')].map((h) => h.textContent)).toEqual(['Getting Started', 'Ships & Travel']);
     expect(titles()).toEqual(['Welcome', 'Keybinds', 'Your first ship']);
+    expect(document.querySelector('.guide-summary__date')?.textContent).toBe(`Updated ${new Date('2026-01-02T03:04:05Z').toLocaleDateString()}`);
     expect(document.querySelector('.player-market-note')?.textContent).toBe(
       '3 guides · Guide dates are supplied by RSI. Game mechanics may change between patches.',
     );
@@ -85,6 +86,14 @@ describe('the Starter Guides view', () => {
     await act(async () => last().reject(failure));
     expect(alertText()).toBe(text);
     expect(titles()).toEqual(stored ? ['Stored guide'] : []);
+  });
+
+  it('aborts its walk when the view closes', () => {
+    const view = render(<StarterGuidesView />);
+    const walk = last();
+    expect(walk.signal.aborted).toBe(false);
+    view.unmount();
+    expect(walk.signal.aborted).toBe(true);
   });
 
   it('aborts a walk after 30 seconds with its own reason, and Refresh starts a new one', async () => {
@@ -121,11 +130,14 @@ describe('the Starter Guides view', () => {
     expect(scrolled).toEqual([document.querySelector('.guide-content h2')]);
     fireEvent.click(screen.getByText('Next'));
     fireEvent.click(screen.getByRole('button', { name: 'Open original guide' }));
-    await vi.waitFor(() =>
-      expect(bridge.callsOf('plugin:opener|open_url').map(({ url }) => url)).toEqual([
-        `${origin}/hc/en-us/articles/6`,
-        `${origin}/hc/en-us/articles/5`,
-      ]),
+    // the opener is imported on first use, slow on a loaded machine
+    await vi.waitFor(
+      () =>
+        expect(bridge.callsOf('plugin:opener|open_url').map(({ url }) => url)).toEqual([
+          `${origin}/hc/en-us/articles/6`,
+          `${origin}/hc/en-us/articles/5`,
+        ]),
+      { timeout: 15_000 },
     );
     expect(bridge.callsOf('plugin:opener|open_url')).toHaveLength(2);
 

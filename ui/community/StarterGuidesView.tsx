@@ -27,7 +27,7 @@ function localeDateTime(time: number): string {
 
 function updatedText(updated: string): string {
   const time = updated ? Date.parse(updated) : Number.NaN;
-  return Number.isNaN(time) ? 'Update date unavailable' : `Updated ${localeDateTime(time)}`;
+  return Number.isNaN(time) ? 'Update date unavailable' : `Updated ${new Date(time).toLocaleDateString()}`;
 }
 
 interface GuideRowProps {

@@ -48,9 +48,9 @@ function guidePurifier(): ReturnType<typeof createDOMPurify> {
   return instance;
 }
 
-// Resolved against the guide's address; only an https result counts.
+// Resolved against the guide's address (an empty value is that address);
+// only an https result counts.
 function absolute(value: string, base: string): string | null {
-  if (!value) return null;
   try {
     const url = new URL(value, base);
     return url.protocol === 'https:' ? url.href : null;

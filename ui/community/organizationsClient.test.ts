@@ -95,6 +95,25 @@ describe('searchOrganizations', () => {
     expect(requestedPaths(fetch)).toHaveLength(1);
   });
 
+  it.each<[string, (document: Document) => void, boolean]>([
+    ['a listing without cells is an empty result, stored', (document) => document.querySelector('#orgs-search-listing')!.replaceChildren(), true],
+    ['a page without the listing fails and keeps the stored result', (document) => document.querySelector('#orgs-search-listing')!.remove(), false],
+  ])('%s', async (_case, edit, read) => {
+    stubFetch({ '*': { body: listing } });
+    const earlier = await searchOrganizations(noFilters);
+    vi.setSystemTime(start + hour);
+    stubFetch({ '*': { body: editedPage(listing, edit) } });
+    const answer = searchOrganizations(noFilters);
+    if (read) {
+      const empty = await answer;
+      expect([empty.organizations, empty.hasMore]).toEqual([[], false]);
+      expect(getCachedOrganizationSearch()).toEqual(empty);
+    } else {
+      await expect(answer).rejects.toThrow('RSI returned unreadable organization data.');
+      expect(getCachedOrganizationSearch()).toEqual(earlier);
+    }
+  });
+
   it('stores only first pages, and keeps the stored one when a listing is unreadable', async () => {
     stubFetch({ '*': { body: listing } });
     const first = await searchOrganizations(noFilters);

@@ -4,7 +4,25 @@ import { App } from './App';
 import { CategoriesView, type CategoriesViewProps } from './CategoriesView';
 import { FeedFrame, type FeedState } from './FeedFrame';
 import { homeCards as cards } from '../test/navigation';
+import { settingsStorageKey } from './useSettings';
 import { resolveViewId, viewIds } from './viewIds';
+import { useAnnouncements, usePatchNotes } from '../news/useForumFeeds';
+import { useNews } from '../news/useNews';
+import { useServiceStatus } from '../news/useServiceStatus';
+
+// The feed hooks as they are, watched for the minutes App hands them.
+vi.mock('../news/useForumFeeds', async (importOriginal) => {
+  const actual = await importOriginal<typeof import('../news/useForumFeeds')>();
+  return { ...actual, useAnnouncements: vi.fn(actual.useAnnouncements), usePatchNotes: vi.fn(actual.usePatchNotes) };
+});
+vi.mock('../news/useNews', async (importOriginal) => {
+  const actual = await importOriginal<typeof import('../news/useNews')>();
+  return { ...actual, useNews: vi.fn(actual.useNews) };
+});
+vi.mock('../news/useServiceStatus', async (importOriginal) => {
+  const actual = await importOriginal<typeof import('../news/useServiceStatus')>();
+  return { ...actual, useServiceStatus: vi.fn(actual.useServiceStatus) };
+});
 
 afterEach(() => localStorage.clear());
 
@@ -257,4 +275,53 @@ describe('Home in App', () => {
     );
     expect(container.querySelector('.category-card__unread')).toBeNull();
   });
+});
+
+describe('App wiring', () => {
+  const at = '2026-12-16T00:00:00.000Z';
+  afterEach(() => vi.unstubAllGlobals());
+
+  it.each<[string, number, (minutes: number) => unknown]>([
+    ['the status hook', 15, useServiceStatus],
+    ['the announcements hook', 30, useAnnouncements],
+    ['the patch-notes hook', 30, usePatchNotes],
+    ['the news hook', 30, useNews],
+  ])('%s refreshes every %i minutes of its setting', (_hook, minutes, hook) => {
+    vi.stubGlobal('fetch', () => new Promise<Response>(() => undefined));
+    localStorage.setItem(settingsStorageKey, JSON.stringify({ statusRefreshMinutes: 15, contentRefreshMinutes: 30 }));
+    render(<App />);
+    expect(vi.mocked(hook).mock.calls.at(-1)).toEqual([minutes]);
+  });
+
+  // One stored item and one unread id in each of the four feeds.
+  function storeUnreadFeeds() {
+    const item = (id: string) => ({ id, url: `https://robertsspaceindustries.com/${id}`, title: `Item ${id}`, publishedAt: at });
+    localStorage.setItem('keldra:announcements-snapshot:v1', JSON.stringify({ fetchedAt: at, announcements: [item('a')] }));
+    localStorage.setItem('velmora:news-snapshot', JSON.stringify({ fetchedAt: at, articles: [{ ...item('n'), summary: 'Text' }] }));
+    localStorage.setItem('velmora:patch-notes-snapshot', JSON.stringify({ fetchedAt: at, notes: [{ ...item('p'), channel: 'LIVE' }] }));
+    const update = { ...item('s'), description: 'Text', link: '', category: 'Maintenance', level: 'maintenance' };
+    localStorage.setItem('velmora:last-snapshot', JSON.stringify({ feedTitle: '', feedDescription: '', fetchedAt: at, updates: [update] }));
+    const feed = (id: string) => ({ initialized: true, knownThrough: Date.parse('2030-01-01'), knownIds: [], unreadIds: [id] });
+    localStorage.setItem(
+      'keldra:unread-updates:v1',
+      JSON.stringify({ announcements: feed('a'), status: feed('s'), 'patch-notes': feed('p'), news: feed('n') }),
+    );
+  }
+
+  const homeCards = ['Announcements', 'News', 'Patch Notes', 'Server Status'];
+
+  it.each([['Announcements'], ['Patch Notes'], ['News'], ['Server Status']])(
+    'reading a card in %s clears that feed\'s unread count and no other',
+    (title) => {
+      vi.stubGlobal('fetch', () => new Promise<Response>(() => undefined));
+      storeUnreadFeeds();
+      render(<App />);
+      expect(homeCards.map((card) => screen.getByRole('button', { name: `${card}, 1 unread update` }))).toHaveLength(4);
+      fireEvent.click(screen.getByRole('button', { name: `${title}, 1 unread update` }));
+      fireEvent.click(screen.getByRole('button', { name: 'Read' }));
+      fireEvent.click(screen.getByRole('button', { name: 'Home' }));
+      const names = homeCards.map((card) => screen.getByRole('button', { name: new RegExp(`^${card}`) }).getAttribute('aria-label') ?? card);
+      expect(names).toEqual(homeCards.map((card) => (card === title ? card : `${card}, 1 unread update`)));
+    },
+  );
 });

@@ -66,7 +66,7 @@ export function App() {
   );
 
   // Page-wide data hooks, mounted once at start whatever the view, always in
-  // the same order; a feed whose view is not on the page stands as absentSnapshot.
+  // the same order.
   const settingsState = useSettings();
   const { settings } = settingsState;
   const updater = useUpdater(settings.notificationsEnabled && settings.notifyAppUpdates);
@@ -182,7 +182,6 @@ export function App() {
       </FeedFrame>
     );
   }
-  // The other views show an empty frame until their features join the page.
 
   return (
     <div className="app-shell" data-view={view}>

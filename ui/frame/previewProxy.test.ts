@@ -9,6 +9,7 @@ describe('previewTarget', () => {
     ['/api/uex/vehicles', 'https://api.uexcorp.space/2.0/vehicles'],
     ['/api/uex/items?id_category=4', 'https://api.uexcorp.space/2.0/items?id_category=4'],
     ['/api/uex-assets/vehicles/photos/1.jpg', 'https://assets.uexcorp.space/vehicles/photos/1.jpg'],
+    ['/api/rsi-media/a1/store_slideshow_large.jpg', 'https://media.robertsspaceindustries.com/a1/store_slideshow_large.jpg'],
     ['/api/sc-wiki/vehicles/aurora?include=ports,components', 'https://api.star-citizen.wiki/api/vehicles/aurora?include=ports,components'],
     ['/api/cstone/images/x.png', 'https://finder.cstone.space/images/x.png'],
     ['/api/sc-tools-media/a/b.png', 'https://media.starcitizen.tools/a/b.png'],
@@ -33,8 +34,8 @@ describe('previewTarget', () => {
     expect(previewTarget('/index.html')).toBeNull();
   });
 
-  it('covers the fourteen proxy paths', () => {
-    expect(previewProxyRoutes).toHaveLength(14);
+  it('covers the fifteen proxy paths', () => {
+    expect(previewProxyRoutes).toHaveLength(15);
   });
 });
 

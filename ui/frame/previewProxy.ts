@@ -16,6 +16,7 @@ const publisher: ServiceName = 'publisherSite';
 export const previewProxyRoutes: readonly PreviewProxyRoute[] = [
   { prefix: '/api/uex', service: 'tradeDataApi', path: services.tradeDataApi.base },
   { prefix: '/api/uex-assets', service: 'tradeDataPictures', path: '' },
+  { prefix: '/api/rsi-media', service: 'publisherMedia', path: '' },
   { prefix: '/api/sc-wiki', service: 'wikiApi', path: services.wikiApi.base },
   { prefix: '/api/cstone', service: 'itemFinder', path: '' },
   { prefix: '/api/sc-tools-media', service: 'communityWikiMedia', path: '' },

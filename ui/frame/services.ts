@@ -44,6 +44,12 @@ export function serviceRoot(name: ServiceName): string {
   return host ? `https://${host}` : '';
 }
 
+// Hosts outside a service's own domain that serve its pictures (a listing's
+// photos on a CDN, say); none for a service that lists none.
+export function servicePictureHosts(name: ServiceName): readonly string[] {
+  return (services[name] as { pictureHosts?: readonly string[] }).pictureHosts ?? [];
+}
+
 export type MultiHostServiceName = {
   [K in keyof ServiceTable]: ServiceTable[K] extends { hosts: readonly string[] } ? K : never;
 }[keyof ServiceTable];

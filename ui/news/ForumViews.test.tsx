@@ -1,5 +1,5 @@
 import { fireEvent, render, screen } from '@testing-library/react';
-import { describe, expect, it, vi } from 'vitest';
+import { afterEach, describe, expect, it, vi } from 'vitest';
 import { AnnouncementsView, PatchNotesView } from './ForumViews';
 import type { ForumThread, PatchNote, PatchNoteChannel } from './forumClient';
 
@@ -13,6 +13,10 @@ const thread = (slug: string, fields: Partial<ForumThread> = {}): ForumThread =>
   views: 15873,
   votes: 311,
   ...fields,
+});
+
+afterEach(() => {
+  vi.restoreAllMocks();
 });
 
 const paging = { isLoading: false, loadMore: () => undefined, isLoadingMore: false, hasMore: true };

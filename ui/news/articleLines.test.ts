@@ -37,7 +37,7 @@ describe('classifyLines', () => {
     [`${'x'.repeat(71)}:`, heading('x'.repeat(71))],
     // 71 code points, each two UTF-16 units
     [`${'🚀'.repeat(71)}:`, heading('🚀'.repeat(71))],
-    [':', paragraph(':')],
+    [':', heading('')],
     ['► Arrowhead', bullet('Arrowhead')],
     ['➣ Chevron', bullet('Chevron')],
     ['• Dot', bullet('Dot')],
@@ -103,6 +103,8 @@ describe('classifyLines', () => {
       ['Note:', 'paragraph'],
     ];
     expect(cases.map(([title]) => [title, after(title).kind])).toEqual(cases);
+    // a bare colon is an empty title, and not a list one
+    expect(classifyLines('Known Issues\nfirst\n:\nsecond').map((line) => line.kind)).toEqual(['heading', 'bullet', 'heading', 'paragraph']);
   });
 
   it('an update marker leaves a list section open; blank lines inside it are spacers', () => {

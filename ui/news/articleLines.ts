@@ -48,8 +48,8 @@ function withoutFinalColon(text: string): string {
 
 function isSectionTitle(t: string, title: string): boolean {
   if (knownListTitles.test(title) || otherKnownTitles.test(title)) return true;
-  // a short line ending in a colon, unless the words before it end a sentence
-  return t.endsWith(':') && title.trim() !== '' && [...t].length <= maxTitleLength && !endsASentence.test(title);
+  // a short line ending in a colon (a bare ":" too), unless the words before it end a sentence
+  return t.endsWith(':') && [...t].length <= maxTitleLength && !endsASentence.test(title);
 }
 
 export function classifyLines(text: string): ArticleLine[] {

@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { cacheTimesKey } from '../frame/webStorage';
-import { askedFor, readApiFixture, stubFixtureFetch } from '../test/fixtureFetch';
+import { askedFor, readApiFixture, readRealFormFixture, stubFixtureFetch } from '../test/fixtureFetch';
 import {
   fetchAnnouncementsPage,
   fetchPatchNotesPage,
@@ -134,6 +134,14 @@ describe('board pages', () => {
     const badDate = boardWith(listOf(item, { ...item, datePublished: 'last Tuesday' }));
     expect(() => parseAnnouncementsPage(badDate)).toThrow('The Spectrum announcements page included an invalid thread date.');
     expect(() => parsePatchNotesPage(badDate)).toThrow('The Spectrum patch-notes page included an invalid thread date.');
+  });
+
+  it('takes the headline where a thread has no name', async () => {
+    const { notes } = parsePatchNotesPage(await readRealFormFixture('spectrum-board.html'), fetchedAt);
+    expect(notes.map((note) => [note.title, note.channel])).toEqual([
+      ['Star Citizen Alpha 4.2.1 PTU Hotfix', 'Hotfix'],
+      ['Star Citizen Alpha 4.2.0 LIVE', 'LIVE'],
+    ]);
   });
 
   it('drops an element whose address is not http(s)', () => {

@@ -153,7 +153,8 @@ function parseThreadList(html: string, board: ForumBoard): ForumThread[] {
   for (const element of elements) {
     const item = isRecord(element) ? element.item : undefined;
     if (!isRecord(item)) continue;
-    const title = readText(item.name);
+    // `headline` is the schema's other title member
+    const title = readText(item.name) || readText(item.headline);
     const given = readText(item.url);
     const published = readText(item.datePublished);
     if (!title || !given || !published) continue;

@@ -174,6 +174,20 @@ describe('requests', () => {
     expect(JSON.parse(localStorage.getItem('velmora:news-details:v3')!)[weekly]).toMatchObject({ content: text });
   });
 
+  it('keeps the 20 newest article texts', async () => {
+    const key = 'velmora:news-details:v3';
+    const full = Object.fromEntries(
+      Array.from({ length: 20 }, (_, i) => [`${site}/comm-link/transmission/${i}-Old`, { content: `text ${i}`, fetchedAt: new Date(Date.UTC(2026, 0, 1, 0, i)).toISOString() }]),
+    );
+    localStorage.setItem(key, JSON.stringify(full));
+    stubFixtureFetch();
+    await loadNewsArticleBody(weekly);
+    const kept = Object.keys(JSON.parse(localStorage.getItem(key)!));
+    expect(kept).toHaveLength(20);
+    expect(kept).toContain(weekly);
+    expect(kept).not.toContain(`${site}/comm-link/transmission/0-Old`);
+  });
+
   it('an article that names its content page takes the text from that page only', async () => {
     const fetch = stubFixtureFetch();
     expect(await loadNewsArticleBody(galactapedia)).toBe(

@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { askedFor, readApiFixture, stubFixtureFetch } from '../test/fixtureFetch';
+import { askedFor, readApiFixture, readRealFormFixture, stubFixtureFetch } from '../test/fixtureFetch';
 import {
   feedItemText,
   fetchServiceStatus,
@@ -134,6 +134,20 @@ describe('item levels and categories', () => {
   ])('"%s" is in %s', (title, category) => {
     expect(statusItemCategory(title)).toBe(category);
   });
+
+  it.each([
+    ['2025-04-10 21:05:00', 'RSI Platform'],
+    ['2025-04-10T21:05', 'RSI Platform'],
+    ['2025-04-10 21:05:00 UTC', 'RSI Platform'],
+    ['2025-04-10 21:05:00+01:00', 'RSI Platform'],
+    ['', 'RSI Platform'],
+    ['Resolved 2025-04-10 21:05:00', 'Resolved 2025-04-10 21:05:00'],
+    ['2025-04-10', '2025-04-10'],
+    ['Arena Commander', 'Arena Commander'],
+  ])('an item of category %j is in %s', (category, expected) => {
+    const feed = parseStatusFeed(rss(`<item><title>Website slow</title><category>${category}</category></item>`), fetchedAt);
+    expect(feed.updates[0].category).toBe(expected);
+  });
 });
 
 describe('status page', () => {
@@ -152,6 +166,7 @@ describe('status page', () => {
     ['<div class="summary" data-status="major"><b>Major outage</b> since 0900</div>', 'outage', 'Major outage'],
     ['<div class="summary" data-status="outage">\n  <span>All down</span></div>', 'unknown', 'All down'],
     ['<div class="summary" data-status="partial"></div>', 'degraded', 'Status Unknown'],
+    ['<div class="summary" data-status="partial">\n <span> </span><span>Partial Outage</span><span>Last updated</span></div>', 'degraded', 'Partial Outage'],
   ])('summary %s', (summary, level, message) => {
     expect(parseStatusPage(summary)).toMatchObject({ level, message, services: [] });
   });
@@ -194,6 +209,18 @@ describe('fetchServiceStatus', () => {
     expect(snapshot.currentStatus?.message).toBe('Scheduled Maintenance In Progress');
     expect(snapshot.updates).toHaveLength(3);
     expect(readStoredServiceStatus()).toEqual(snapshot);
+  });
+
+  it("reads the real forms: a resolved-at time is no category, the headline follows the summary's line break", async () => {
+    const [feed, page] = await Promise.all([readRealFormFixture('status-index.xml'), readRealFormFixture('status-page.html')]);
+    stubFixtureFetch({ '/api/rsi-status': () => new Response(feed), '/api/rsi-status-page': () => new Response(page) });
+    const snapshot = await fetchServiceStatus();
+    expect(snapshot.updates.map((update) => [update.title, update.category])).toEqual([
+      ['Partial outage: Persistent Universe', 'Persistent Universe'],
+      ['Website maintenance', 'RSI Platform'],
+      ['Login queue delays', 'Service Update'],
+    ]);
+    expect(snapshot.currentStatus).toMatchObject({ level: 'degraded', message: 'Partial Outage' });
   });
 
   it.each([

@@ -108,6 +108,15 @@ export function statusItemCategory(title: string): string {
   return itemCategoryRules.find(([, words]) => words.some((word) => lower.includes(word)))?.[0] ?? 'Service Update';
 }
 
+// The status site puts the time an incident was resolved into `category`
+// ("2025-04-10 21:05:00"): such a text is no category.
+const dateTimeOnly = /^\d{4}-\d{2}-\d{2}[T ]\d{2}:\d{2}(?::\d{2}(?:\.\d+)?)?(?:\s?(?:Z|UTC|[+-]\d{2}:?\d{2}))?$/i;
+
+function itemCategory(item: Element, title: string): string {
+  const given = descendantText(item, 'category');
+  return given && !dateTimeOnly.test(given) ? given : statusItemCategory(title);
+}
+
 function parseItem(item: Element, fetchedAt: string): StatusUpdate {
   const title = descendantText(item, 'title') || 'Untitled status update';
   const description = feedItemText(descendantText(item, 'description'));
@@ -121,7 +130,7 @@ function parseItem(item: Element, fetchedAt: string): StatusUpdate {
     description,
     publishedAt: published ?? fetchedAt,
     link,
-    category: descendantText(item, 'category') || statusItemCategory(title),
+    category: itemCategory(item, title),
     level: statusItemLevel(title, description),
   };
 }
@@ -169,7 +178,8 @@ export function parseStatusPage(html: string): CurrentStatus {
   const document = new DOMParser().parseFromString(html, 'text/html');
   const summary = document.querySelector('.summary[data-status]');
   if (!summary) throw new Error('The RSI status page did not include a current service summary.');
-  const headline = (summary.firstChild?.textContent ?? '').trim();
+  // the first child with text: the markup often opens with a line break
+  const headline = [...summary.childNodes].map((node) => (node.textContent ?? '').trim()).find(Boolean) ?? '';
   return {
     level: statusPageLevel(summary.getAttribute('data-status')),
     message: headline || (summary.textContent ?? '').trim() || 'Status Unknown',

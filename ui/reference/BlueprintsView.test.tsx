@@ -55,6 +55,14 @@ describe('BlueprintsView', () => {
     expect(screen.getByRole('button', { name: 'Refresh' })).toHaveProperty('disabled', false);
   });
 
+  it('leaves the version out of the status line when the wiki sends no record', async () => {
+    stubFixtureFetch({ [`/api/sc-wiki${blueprintPagePath(1, '')}`]: () => json(wikiPage([], 1)) });
+    render(<BlueprintsView />);
+    await waitFor(() => expect(status()).toMatch(/^0 results/));
+    const list = JSON.parse(localStorage.getItem(blueprintListKey)!) as BlueprintList;
+    expect(status()).toBe(`0 results | Updated ${formatDateTime(list.fetchedAt)}`);
+  });
+
   it('keeps Owned and Wanted marks by uuid across a remount and a new download, and filters by them', async () => {
     const list = listOf(3);
     storeList(list);

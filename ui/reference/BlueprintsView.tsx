@@ -169,7 +169,8 @@ export function BlueprintsView() {
   const keys = occurrenceKeys(shown.map((b) => b.uuid));
 
   let status = isLoading ? `Loading blueprints (${countText(received)} received)...` : `${countText(matching.length)} results`;
-  if (shownList) status += ` | ${shownList.version} | Updated ${formatDateTime(shownList.fetchedAt)}`;
+  // a list of no records has no version: its part is left out, not left blank
+  if (shownList) status = [status, shownList.version, `Updated ${formatDateTime(shownList.fetchedAt)}`].filter(Boolean).join(' | ');
 
   return (
     <section className="blueprints-view" aria-label="Blueprint database">

@@ -177,13 +177,15 @@ describe('ComponentDetailDialog', () => {
     expect(fetch).toHaveLength(0);
   });
 
-  it('links no page for a "javascript:" address and reads repairable as sent', async () => {
+  it('links the item page in place of a "javascript:" address and reads repairable as sent', async () => {
     const requests = holdFetches();
     render(<ComponentDetailDialog component={bracer} onClose={() => undefined} />);
     const answer = { ...record, web_url: 'javascript:alert(1)', durability: { health: 1, repairable: false } };
     await act(async () => requests[0].answer(Response.json({ data: answer })));
     await waitFor(() => expect(figureValue('Repairable')).toBe('No'));
-    expect(document.querySelectorAll('.component-dialog a')).toHaveLength(0);
+    expect([...document.querySelectorAll('.component-dialog a')].map((link) => link.getAttribute('href'))).toEqual([
+      'https://api.star-citizen.wiki/items/bracer',
+    ]);
   });
 
   it('drops the detail of a component it no longer shows', async () => {

@@ -133,7 +133,7 @@ describe('ShipDetailDialog', () => {
     expect(tableRows('Missiles and racks')).toHaveLength(2);
 
     tab('Systems');
-    expect([figureValue('Shield faces'), figureValue('Shield regeneration'), figureValue('IR / EM signature')]).toEqual(['Bubble', '153 HP/s', '0 / 2400']);
+    expect([figureValue('Shield faces'), figureValue('Shield regeneration'), figureValue('IR / EM signature')]).toEqual(['Bubble', '153 HP/s', '0 / 2,400']);
     expect(tableRows('Installed systems and avionics')).toEqual([
       ['JS-300Amon & Reese Co.', 'Power Plant', 'S1', '1', 'Standard loadout'],
       ['BracerJuno Starwerk', 'Cooler Unit', 'S1', '2', 'Standard loadout'],

@@ -70,7 +70,8 @@ describe('loadComponentPicture', () => {
     expect(requests[0].signal?.aborted).toBe(false);
     await vi.advanceTimersByTimeAsync(1);
     expect(requests[0].signal?.aborted).toBe(true);
-    expect(await failed).toBeDefined();
+    // the timer's abort, not an answer
+    expect(await failed).toMatchObject({ name: 'AbortError' });
 
     const quick = loadComponentPicture('https://finder.cstone.space/quick.png');
     requests[1].answer(typed('image/png'));

@@ -181,7 +181,7 @@ describe('component detail', () => {
   it.each<[string, Record<string, unknown>, Partial<ComponentDetail>]>([
     ['a slug', { slug: 'bracer' }, { wikiUrl: 'https://api.star-citizen.wiki/items/bracer' }],
     ['its own page', { web_url: 'https://star-citizen.wiki/Bracer' }, { wikiUrl: 'https://star-citizen.wiki/Bracer' }],
-    ['a "javascript:" page', { web_url: 'javascript:alert(1)', slug: 'bracer' }, { wikiUrl: null }],
+    ['a "javascript:" page', { web_url: 'javascript:alert(1)', slug: 'bracer' }, { wikiUrl: 'https://api.star-citizen.wiki/items/bracer' }],
     [
       'a thumbnail that is not http(s)',
       { images: [{ thumbnail_url: 'data:image/png;base64,AA', original_url: 'https://media.starcitizen.tools/b.png' }] },

@@ -318,12 +318,13 @@ function firstImage(images: unknown): string | null {
   return safeOutsideUrl(first.thumbnail_url) ?? safeOutsideUrl(first.original_url);
 }
 
-// The record's own page when it names one (only http(s) is linked), else the
-// wiki's item page by slug, else by the uuid asked for.
-function wikiPage(record: OutsideRecord, uuid: string): string | null {
-  const webUrl = readText(record.web_url, null);
-  if (webUrl !== null) return safeOutsideUrl(webUrl);
-  return `${serviceOrigin('wikiApi')}/items/${encodeURIComponent(readText(record.slug, uuid))}`;
+// The record's own page when it is http(s), else the wiki's item page by
+// slug, else by the uuid asked for.
+function wikiPage(record: OutsideRecord, uuid: string): string {
+  return (
+    safeOutsideUrl(record.web_url) ??
+    `${serviceOrigin('wikiApi')}/items/${encodeURIComponent(readText(record.slug, uuid))}`
+  );
 }
 
 // The detail of a wiki item record `record` for the component asked for.

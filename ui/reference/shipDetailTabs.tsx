@@ -278,7 +278,7 @@ export function SystemsTab({ detail }: { detail: ShipDetail }) {
             [Shield, 'Shield faces', detail.shieldFaceType ?? 'Not listed'],
             [Zap, 'Power segments', specValue(detail.powerSegments)],
             [Cog, 'Cooling segments', specValue(detail.coolingSegments)],
-            [Radar, 'IR / EM signature', `${String(detail.infraredSignature)} / ${String(detail.electromagneticSignature)}`],
+            [Radar, 'IR / EM signature', `${formatShipNumber(detail.infraredSignature)} / ${formatShipNumber(detail.electromagneticSignature)}`],
           ]}
         />
       </Section>

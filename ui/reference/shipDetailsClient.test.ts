@@ -85,6 +85,18 @@ describe('fetchShipDetail', () => {
     ]);
   });
 
+  it.each([
+    [3, 3],
+    ['T2', 'T2'],
+    ['', null],
+    [0, null],
+    [null, null],
+    [undefined, null],
+    [{ tier: 1 }, null],
+  ])('keeps the medical tier %j as sent: %j', (sent, tier) => {
+    expect(buildShipDetail({ max_medical_tier: sent }, aurora, auroraUuid).medicalTier).toBe(tier);
+  });
+
   it('asks for a slug-only vehicle by its percent-encoded slug and caches it under the slug', async () => {
     const fetch = stubFixtureFetch({
       '/api/sc-wiki/vehicles/nova%20tank%2F2?include=ports,components': () => Response.json({ data: { career: 'Ground' } }),

@@ -47,7 +47,8 @@ export interface ShipDetail {
   quantumFuelCapacity: number;
   fuelCapacity: number;
   fuelIntakeRate: number;
-  medicalTier: number | null;
+  // As the wiki sends it: a number or a text such as "T2".
+  medicalTier: number | string | null;
   bedCount: number;
   cargoGridCount: number;
   maxCargoBoxSize: number;
@@ -106,13 +107,18 @@ function wikiPage(record: OutsideRecord, ship: Ship, key: string): string {
   return `${serviceOrigin('wikiApi')}/vehicles/${encodeURIComponent(slug)}`;
 }
 
+// Missing, empty or 0 has none; anything but a finite number or a text is none.
+function medicalTierOf(value: unknown): number | string | null {
+  if (typeof value === 'number') return Number.isFinite(value) && value !== 0 ? value : null;
+  return typeof value === 'string' && value.trim() ? value : null;
+}
+
 // The detail of a wiki vehicle record; a wiki figure that is missing, empty
 // or 0 falls back to the `Ship`'s where it has one.
 export function buildShipDetail(record: OutsideRecord, ship: Ship, key: string): ShipDetail {
   const figure = (value: unknown, fallback = 0) => readNumber(value) || fallback;
   const at = (outer: string, inner: string, fallback = 0) => figure(nested(record, outer, inner), fallback);
   const { weapons, missiles } = walkHardpoints(record);
-  const medicalTier = readNumber(record.max_medical_tier);
   return {
     description: cleanDescription(record),
     career: readText(record.career, 'Unknown'),
@@ -143,7 +149,7 @@ export function buildShipDetail(record: OutsideRecord, ship: Ship, key: string):
     quantumFuelCapacity: at('quantum', 'quantum_fuel_capacity'),
     fuelCapacity: at('fuel', 'capacity'),
     fuelIntakeRate: at('fuel', 'intake_rate'),
-    medicalTier: medicalTier === 0 ? null : medicalTier,
+    medicalTier: medicalTierOf(record.max_medical_tier),
     bedCount: at('seating', 'beds'),
     cargoGridCount: Array.isArray(record.cargo_grids) ? record.cargo_grids.length : 0,
     maxCargoBoxSize: at('cargo_limits', 'max_scu_box'),

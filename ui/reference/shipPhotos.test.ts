@@ -85,4 +85,13 @@ describe('loadShipPhoto', () => {
     await expect(loadShipPhoto('/ships/81.png')).resolves.toBe('/ships/81.png');
     expect(requests).toHaveLength(1);
   });
+
+  it("asks the preview for a photo of the publisher's media host on that host's path", async () => {
+    const { loadShipPhoto } = await photos();
+    const requests = holdFetches();
+    const loaded = loadShipPhoto('https://media.robertsspaceindustries.com/a1/store_slideshow_large.jpg');
+    expect(requests.map((r) => r.url)).toEqual(['/api/rsi-media/a1/store_slideshow_large.jpg']);
+    requests[0].answer(picture());
+    await expect(loaded).resolves.toMatch(/^data:image\/jpeg;base64,/);
+  });
 });

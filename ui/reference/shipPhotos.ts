@@ -1,7 +1,9 @@
-// Ship photos of the trade-data service's picture host, downloaded a few at a
-// time and kept as data URLs for the life of the page.
+// Ship photos of the trade-data service (on its picture host or the
+// publisher's media host), downloaded a few at a time and kept as data URLs
+// for the life of the page.
 import { dataUrl } from '../frame/dataUrl';
 import { fetchRemote } from '../frame/remote';
+import { serviceHost } from '../frame/services';
 
 export const photoTimeoutMs = 8_000;
 
@@ -54,7 +56,9 @@ async function downloadShipPhoto(address: string): Promise<string> {
   const abort = new AbortController();
   const timer = setTimeout(() => abort.abort(), photoTimeoutMs);
   try {
-    const previewUrl = '/api/uex-assets' + new URL(address).pathname;
+    const url = new URL(address);
+    // the service's own photos, or the publisher's that its url_photos name
+    const previewUrl = (url.hostname === serviceHost('publisherMedia') ? '/api/rsi-media' : '/api/uex-assets') + url.pathname;
     const response = await fetchRemote(address, previewUrl, abort.signal);
     if (!response.ok) throw new Error(`Ship image returned ${response.status}.`);
     const bytes = new Uint8Array(await response.arrayBuffer());

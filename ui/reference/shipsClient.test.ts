@@ -1,6 +1,6 @@
 import { act, renderHook, waitFor } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { askedFor, readApiFixture, stubFixtureFetch } from '../test/fixtureFetch';
+import { askedFor, readApiFixture, readRealFormFixture, stubFixtureFetch } from '../test/fixtureFetch';
 import {
   buildShipSnapshot,
   fetchShipSnapshot,
@@ -139,6 +139,23 @@ describe('ship snapshot', () => {
     expect(buildShipSnapshot(answers, fetchedAt).ships.map((s) => [s.id, s.imageUrl])).toEqual([
       [7, '/ships/7.png'],
       [7, '/ships/7.jpg'],
+    ]);
+  });
+
+  it('takes the first https address of url_photos where url_photo is empty', async () => {
+    const vehicles = await readRealFormFixture('vehicles.json');
+    stubFixtureFetch({ '/api/uex/vehicles/': () => new Response(vehicles) });
+    const { ships } = await fetchShipSnapshot();
+    const media = 'https://media.robertsspaceindustries.com';
+    expect(ships.map((ship) => [ship.name, ship.imageUrl, ship.fallbackImageUrl])).toEqual([
+      ['Aurora MR', '/ships/5.jpg', `${media}/a1/store_slideshow_large.jpg`],
+      ['Cutlass Black', '/ships/81.png', `${media}/c1/store_slideshow_large.png`],
+      ['Cyclone', '/ships/12.jpg', `${media}/y1/store_slideshow_large.jpg`],
+      ['MULE', null, null],
+      // text that does not parse has none
+      ['Nomad', null, null],
+      // the carried field comes first
+      ['Pisces', '/ships/31.jpg', 'https://assets.uexcorp.space/data/vehicles/pisces.jpg'],
     ]);
   });
 

@@ -131,10 +131,36 @@ export function readCrew(crew: unknown): { crewMin: number; crewMax: number } {
   return { crewMin: Math.min(...counts), crewMax: Math.max(...counts) };
 }
 
+// The service's photo: `url_photo`, else the first https address of
+// `url_photos`, which the service sends as the JSON text of a list (some
+// answers hold the list itself); text that does not parse has none.
+function vehiclePhoto(vehicle: OutsideRecord): string {
+  const photo = readText(vehicle.url_photo);
+  if (photo) return photo;
+  let photos: unknown = vehicle.url_photos;
+  if (typeof photos === 'string') {
+    try {
+      photos = JSON.parse(photos);
+    } catch {
+      return '';
+    }
+  }
+  if (!Array.isArray(photos)) return '';
+  for (const entry of photos) {
+    if (typeof entry !== 'string') continue;
+    try {
+      if (new URL(entry.trim()).protocol === 'https:') return entry.trim();
+    } catch {
+      // not an address
+    }
+  }
+  return '';
+}
+
 function toShip(vehicle: OutsideRecord, purchases: ShopLocation[] | undefined, rentals: ShopLocation[] | undefined): Ship {
   const id = readNumber(vehicle.id);
   const name = readText(vehicle.name);
-  const photo = readText(vehicle.url_photo);
+  const photo = vehiclePhoto(vehicle);
   const uuid = readText(vehicle.uuid, null);
   const slug = readText(vehicle.slug, null);
   return {

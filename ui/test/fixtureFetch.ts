@@ -12,6 +12,12 @@ export async function readApiFixture(path: string): Promise<string> {
   return readFile(join(apiFixtures, path), 'utf8');
 }
 
+// Answers in the real services' own forms, where they differ from what the
+// views' fixtures use (texts holding JSON, CDN hosts, odd markup).
+export async function readRealFormFixture(name: string): Promise<string> {
+  return readFile(join(import.meta.dirname, 'fixtures', 'real-forms', name), 'utf8');
+}
+
 export type Answers = Record<string, () => Response | Promise<Response>>;
 
 export function stubFixtureFetch(answers: Answers = {}) {

@@ -3,6 +3,7 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import { persistedStatePrefix } from '../frame/persistedState';
 import { formatPrice, formatQuantity, formatReportAge, formatReportTime } from './marketFormat';
 import { marketRows, type MarketFilters } from './marketRows';
+import { MarketRow } from './MarketRow';
 import { MarketView, type MarketViewProps } from './MarketView';
 import { testPrice as price, testTerminal as terminal } from './testMarket';
 import type { TradeMarketSnapshot } from './tradeMarketClient';
@@ -74,6 +75,37 @@ describe('market formats', () => {
     expect([formatQuantity(12345.9), formatQuantity(0)]).toEqual(['12,345', 'None']);
     expect(formatReportTime('garbage')).toBe('Unknown date');
     expect(formatReportTime('2026-03-10T12:00:00.000Z')).toMatch(/2026/);
+  });
+});
+
+describe('MarketRow', () => {
+  const cells = (row: Element) =>
+    Object.fromEntries([...row.querySelectorAll('.market-cell')].map((cell) => [cell.getAttribute('data-label'), cell.querySelector('small')?.textContent]));
+
+  it.each<[string, { buyPrice?: number; sellPrice?: number }, string, string]>([
+    ['bought and sold', { buyPrice: 2800, sellPrice: 3050 }, 'per SCU', 'per SCU'],
+    ['sold here only', { buyPrice: 2600 }, 'per SCU', 'Not accepted'],
+    ['accepted only', { sellPrice: 88 }, 'Not sold here', 'per SCU'],
+  ])('a price %s words its two sides', (_case, prices, buy, sell) => {
+    const listing = { id: '1-10', price: price(1, 'Agricium', 10, prices), terminal: terminals[0] };
+    const { container } = render(<MarketRow listing={listing} rowKey="1-10" expanded={false} onToggle={() => undefined} />);
+    expect(cells(container.querySelector('.market-row')!)).toMatchObject({ 'Buy price': buy, 'Sell price': sell });
+  });
+
+  it("shows a report's age and time", () => {
+    vi.useFakeTimers({ now: Date.parse('2026-03-10T12:00:00.000Z') });
+    try {
+      const updatedAt = '2026-03-10T10:30:00.000Z';
+      const listing = { id: '1-10', price: price(1, 'Agricium', 10, { sellPrice: 1, updatedAt }), terminal: terminals[0] };
+      const { container } = render(<MarketRow listing={listing} rowKey="1-10" expanded={false} onToggle={() => undefined} />);
+      const updated = container.querySelector('[data-label="Updated"]')!;
+      expect([updated.querySelector('.market-cell__main')?.textContent, updated.querySelector('small')?.textContent]).toEqual([
+        '1h ago',
+        formatReportTime(updatedAt),
+      ]);
+    } finally {
+      vi.useRealTimers();
+    }
   });
 });
 

@@ -2,8 +2,10 @@ import { act, fireEvent, render, screen, within } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { persistedStatePrefix } from '../frame/persistedState';
 import { formatDuration, formatManifest } from './routeFormat';
-import { testPrice as price, testTerminal as terminal } from './testMarket';
+import { anyRoute, testPrice as price, testTerminal as terminal } from './testMarket';
 import { getTerminalDistance, type TradeMarketSnapshot } from './tradeMarketClient';
+import { TradeRouteCard } from './TradeRouteCard';
+import { findTradeRoutes, travelSeconds, type TradeRoute } from './tradeRouteEngine';
 import { TradeRoutesView, type TradeRoutesViewProps, type TradeShip } from './TradeRoutesView';
 
 vi.mock('./tradeMarketClient', async (importOriginal) => {
@@ -315,23 +317,36 @@ describe('route cards', () => {
     );
   });
 
-  it('fails an unsafe terminal id at once, and drops an answer that comes after the card has gone', async () => {
+  it('fails an unsafe terminal id at once', async () => {
     const actual = await vi.importActual<typeof import('./tradeMarketClient')>('./tradeMarketClient');
     store(anySystems);
     const odd = { ...snapshot, terminals: terminals.map((t) => (t.id === 5 ? { ...t, id: 5.5 } : t)) };
     odd.prices = snapshot.prices.map((p) => (p.terminalId === 5 ? { ...p, terminalId: 5.5 } : p));
-    let answer: (gm: number) => void = () => undefined;
     lookUp.mockImplementation((origin, destination) =>
-      origin === 5.5 ? actual.getTerminalDistance(origin, destination) : new Promise((resolve) => (answer = resolve)),
+      origin === 5.5 ? actual.getTerminalDistance(origin, destination) : new Promise(() => undefined),
     );
-    const errors = vi.spyOn(console, 'error');
-    const { container, unmount } = render(<TradeRoutesView {...props({ snapshot: odd })} />);
+    const { container } = render(<TradeRoutesView {...props({ snapshot: odd })} />);
     await act(async () => undefined);
     const tin = [...container.querySelectorAll('.trade-route')].find((card) => card.textContent?.includes('Tin'))!;
     expect(tin.querySelector('[data-label="Est. time"] small')?.textContent).toBe('fallback estimate');
-    unmount();
-    await act(async () => answer(12));
-    expect(errors).not.toHaveBeenCalled();
+  });
+
+  it("drops the answer for a card's earlier leg", async () => {
+    const answers = new Map<string, (gm: number) => void>();
+    lookUp.mockImplementation((origin, destination) => new Promise((resolve) => answers.set(`${origin}-${destination}`, resolve)));
+    const routes = findTradeRoutes(snapshot, { ...anyRoute, cargoCapacity: 4 }, 'profit');
+    const leg = (route: TradeRoute) => `${route.origin.id}-${route.destination.id}`;
+    const first = routes[0];
+    const second = routes.find((route) => leg(route) !== leg(first))!;
+    const card = (route: TradeRoute) => <TradeRouteCard route={route} rank={1} cargoProfileLabel="Standard cargo access" />;
+    const { container, rerender } = render(card(first));
+    rerender(card(second));
+    await act(async () => answers.get(leg(second))!(50));
+    await act(async () => answers.get(leg(first))!(12));
+    expect(container.querySelector('[data-label="Est. time"] small')?.textContent).toBe('travel + handling');
+    expect(container.querySelector('[data-label="Est. time"] strong')?.textContent).toBe(
+      formatDuration(travelSeconds(50) + second.handlingSeconds),
+    );
   });
 
   it.each([

@@ -8,7 +8,7 @@ import {
   tooManyItemTypes,
   transactionLabel,
 } from './playerMarketplaceClient';
-import { askedFor, stubFixtureFetch, type Answers } from '../test/fixtureFetch';
+import { askedFor, readRealFormFixture, stubFixtureFetch, type Answers } from '../test/fixtureFetch';
 
 const feedPath = '/api/uex/marketplace_listings/';
 const ok = (data: unknown) => () => Response.json({ status: 'ok', data });
@@ -152,6 +152,16 @@ describe('the listings of one load', () => {
     await expect(loadUexListings('', signal())).rejects.toThrow(message);
   });
 
+  it('reads listings in the real form: photos on the picture CDN as comma text, a blank stock as 0', async () => {
+    const feed = await readRealFormFixture('marketplace_listings.json');
+    stubFixtureFetch({ [feedPath]: () => new Response(feed) });
+    const cdn = 'https://d3a1t0pe7zmm0w.cloudfront.net/marketplace/9101/';
+    expect((await loadUexListings('', signal())).map(({ id, price, stock, photos }) => ({ id, price, stock, photos }))).toEqual([
+      { id: 'uex:9101', price: 45000, stock: 0, photos: [`${cdn}a.jpg`, `${cdn}b.jpg`] },
+      { id: 'uex:9102', price: null, stock: 1, photos: [] },
+    ]);
+  });
+
   it('reads every system as "Unspecified" when the star systems fail, and skips entries that are not records', async () => {
     stubFixtureFetch({
       [feedPath]: ok([null, 7, 'text', [], widget(1, 1)]),
@@ -169,6 +179,7 @@ describe('listing fields', () => {
     ['missing', undefined, null],
     ['null', null, null],
     ['empty text', '', null],
+    ['blank text', ' ', 0],
     ['-1', -1, null],
     ['"-1"', '-1', null],
     ['text that is no number', '12 aUEC', null],
@@ -198,6 +209,7 @@ describe('listing fields', () => {
   });
 
   const site = 'https://assets.uexcorp.space/p/';
+  const cdn = 'https://d3a1t0pe7zmm0w.cloudfront.net/marketplace/';
   it.each<[string, unknown, string[]]>([
     ['JSON text of a list', JSON.stringify([`${site}1.jpg`, `${site}2.jpg`]), [`${site}1.jpg`, `${site}2.jpg`]],
     ['comma-separated text', `${site}1.jpg, ${site}2.jpg`, [`${site}1.jpg`, `${site}2.jpg`]],
@@ -206,6 +218,8 @@ describe('listing fields', () => {
     ['a foreign host', ['https://pictures.example.invalid/1.jpg'], []],
     ['a lookalike host', ['https://assets.uexcorp.space.example.invalid/1.jpg', 'https://eviluexcorp.space/1.jpg'], []],
     ['the bare domain', ['https://uexcorp.space/1.jpg'], []],
+    ['the picture host', [`${cdn}1.jpg`, 'https://evil.d3a1t0pe7zmm0w.cloudfront.net/1.jpg', 'http://d3a1t0pe7zmm0w.cloudfront.net/2.jpg'], [`${cdn}1.jpg`]],
+    ['comma-separated text with empty entries', `${cdn}1.jpg,,${site}2.jpg,`, [`${cdn}1.jpg`, `${site}2.jpg`]],
     ['relative and broken addresses', ['/p/1.jpg', 'https://', 'javascript:alert(1)'], []],
     ['a seventh valid photo', Array.from({ length: 7 }, (_, i) => `${site}${i}.jpg`), Array.from({ length: 6 }, (_, i) => `${site}${i}.jpg`)],
     ['JSON text that is no list', JSON.stringify(`${site}1.jpg`), []],

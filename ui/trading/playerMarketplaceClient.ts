@@ -3,7 +3,7 @@
 // every source's load and keeps the cache.
 import { readNumber, readRecords, readText, readUexData, type OutsideRecord } from '../frame/outsideData';
 import { fetchRemote } from '../frame/remote';
-import { serviceHost, serviceUrl } from '../frame/services';
+import { serviceHost, servicePictureHosts, serviceUrl } from '../frame/services';
 
 export interface PlayerListing {
   id: string;
@@ -150,11 +150,12 @@ export function transactionLabel(transaction: string): string {
   }
 }
 
-// A number that is not negative, or null: missing, null, blank and anything
-// that is not a finite number or numeric text (-1 among them) have none.
+// A number that is not negative, or null: missing, null, the empty text and
+// anything that is not a finite number or numeric text (-1 among them) have
+// none. Blank text converts as Number does, to 0.
 function nonNegative(value: unknown): number | null {
   if (typeof value !== 'number' && typeof value !== 'string') return null;
-  if (typeof value === 'string' && !value.trim()) return null;
+  if (value === '') return null;
   const number = Number(value);
   return Number.isFinite(number) && number >= 0 ? number : null;
 }
@@ -170,8 +171,8 @@ export function descriptionText(html: string): string {
 }
 
 // https addresses on a subdomain of the trade-data site (not its bare
-// domain), at most 6. `photos` is a list, the JSON text of one, or
-// comma-separated text.
+// domain) or on one of its picture hosts, at most 6. `photos` is a list, the
+// JSON text of one, or comma-separated text.
 export function listingPhotos(value: unknown): string[] {
   let list: unknown = value;
   if (typeof value === 'string') {
@@ -183,6 +184,7 @@ export function listingPhotos(value: unknown): string[] {
   }
   if (!Array.isArray(list)) return [];
   const suffix = '.' + serviceHost('tradeDataSite');
+  const pictureHosts = servicePictureHosts('tradeDataSite');
   const photos: string[] = [];
   for (const entry of list) {
     if (typeof entry !== 'string') continue;
@@ -192,7 +194,7 @@ export function listingPhotos(value: unknown): string[] {
     } catch {
       continue;
     }
-    if (url.protocol === 'https:' && url.hostname.endsWith(suffix)) photos.push(url.href);
+    if (url.protocol === 'https:' && (url.hostname.endsWith(suffix) || pictureHosts.includes(url.hostname))) photos.push(url.href);
     if (photos.length === maxPhotos) break;
   }
   return photos;

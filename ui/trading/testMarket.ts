@@ -1,4 +1,5 @@
 // Market records for tests: every field filled, the test's own values on top.
+import type { TradeRouteCriteria } from './tradeRouteEngine';
 import type { CommodityPrice, MarketTerminal } from './tradeMarketClient';
 
 export function testTerminal(
@@ -42,3 +43,15 @@ export function testPrice(
     ...more,
   };
 }
+
+// Criteria that admit every route of a 96 SCU ship.
+export const anyRoute: TradeRouteCriteria = {
+  cargoCapacity: 96,
+  funds: null,
+  originSystemId: null,
+  destinationSystemId: null,
+  originTerminalId: null,
+  destinationTerminalId: null,
+  autoloadOnly: false,
+  cargoAccessMode: 'standard',
+};

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { testPrice as price, testTerminal as terminal } from './testMarket';
+import { anyRoute, testPrice as price, testTerminal as terminal } from './testMarket';
 import type { CommodityPrice, MarketTerminal, TradeMarketSnapshot } from './tradeMarketClient';
 import {
   affordableUnits,
@@ -14,16 +14,6 @@ import {
   type TradeRouteCriteria,
 } from './tradeRouteEngine';
 
-const anyRoute: TradeRouteCriteria = {
-  cargoCapacity: 96,
-  funds: null,
-  originSystemId: null,
-  destinationSystemId: null,
-  originTerminalId: null,
-  destinationTerminalId: null,
-  autoloadOnly: false,
-  cargoAccessMode: 'standard',
-};
 
 const dockAndPort = { hasDockingPort: true, hasLoadingDock: true };
 

@@ -44,7 +44,8 @@ inline constexpr AddressCase kAddressCases[] = {
     {"https://support.robertsspaceindustries.com/api/v2/help_center/de/articles.json", false, true},
     {"https://support.robertsspaceindustries.com/hc/en-us/articles/1", false, true},
     {"https://status.robertsspaceindustries.com/index.xml", true, true},
-    {"https://media.robertsspaceindustries.com/x.jpg", false, true},
+    // ship photos of the trade-data API sit on the publisher's media host
+    {"https://media.robertsspaceindustries.com/x.jpg", true, true},
     {"https://api.star-citizen.wiki/api/v2/vehicles/x", true, false},
     {"https://api.star-citizen.wiki/vehicles/x", true, true},
     {"https://api.star-citizen.wiki/blueprints/x", true, true},

@@ -58,8 +58,9 @@ size_t host_count(const AllowList& list) {
 }
 
 TEST_F(BuiltInAllowLists, HaveTheirMasksAndHosts) {
-  EXPECT_EQ(fetch.masks.size(), 15u);
-  EXPECT_EQ(host_count(fetch), 8u);
+  // the publisher's media host among them: the trade-data API's ship photos sit there
+  EXPECT_EQ(fetch.masks.size(), 16u);
+  EXPECT_EQ(host_count(fetch), 9u);
   EXPECT_EQ(opener.masks.size(), 28u);
   EXPECT_EQ(host_count(opener), 14u);
   // The order of the lists as configured: first and last of each.

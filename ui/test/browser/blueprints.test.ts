@@ -96,7 +96,7 @@ describe('blueprints view', () => {
     s.services.setAnswer(pagePath(1), { body: { data: [], meta: { last_page: 1 } } });
     await openBlueprints(s);
     await expect.poll(() => s.page.getByText('No matching blueprints. Change the filters or refresh the database.').count(), patiently).toBe(1);
-    expect(await status(s)).toMatch(/^0 results \| {2}\| Updated /);
+    expect(await status(s)).toMatch(/^0 results \| Updated /);
     expect(await s.page.locator('.bp-row').count()).toBe(0);
   });
 });

@@ -40,6 +40,8 @@ describe('components view', () => {
     await expect.poll(() => heading(s), patiently).toBe('6 of 6 components');
     expect(await card(s, 'Tractor Beam').locator('.component-card__stats').textContent()).toBe('Size —0 shops');
     expect(await card(s, 'Bracer').locator('.ship-card__price').textContent()).toBe('From 7,300 aUEC');
+    // the Ships view's card height
+    expect(await card(s, 'Bracer').evaluate((e) => getComputedStyle(e).minHeight)).toBe('390px');
 
     // the cards follow a filter a moment after the field shows it
     await page.getByLabel('Category').selectOption('Guns');

@@ -95,10 +95,12 @@ describe('the Starter Guides view', () => {
       expect(held.hrefs.filter((href) => !href.startsWith('https://') && !href.startsWith('#')), title).toEqual([]);
       expect(held.srcs.filter((src) => !src.startsWith('https://')), title).toEqual([]);
       if (title.endsWith('frames') || title.endsWith('at once')) {
-        // the unlisted host and the lookalike stay as links only; http and srcdoc go
+        // the unlisted host and the lookalike stay as links only; http and data: go;
+        // the srcdoc frame, having no address, links the guide itself
         expect(held.media, title).toEqual([
           'https://frames.example.invalid/embed/1',
           'https://www.youtube.com.example.invalid/embed/dQw4w9WgXcQ',
+          `https://support.robertsspaceindustries.com/hc/en-us/articles/${id}`,
         ]);
         expect(held.videos, title).toBe(0);
       }
