@@ -9,6 +9,7 @@ import { marketSample } from '../trading/marketSample';
 import { marketRows, marketSortKeys, startingDirection, type MarketFilters } from '../trading/marketRows';
 import { buildTradeMarket, parseStoredTradeMarket, type TradeMarketSnapshot } from '../trading/tradeMarketClient';
 import { findTradeRoutes, rankTradeRoutes, terminalMatchesFilter, type TradeRouteCriteria } from '../trading/tradeRouteEngine';
+import { anyRoute } from '../trading/testMarket';
 import { benchFigures } from './figures';
 
 const priceCount = 20_000;
@@ -43,16 +44,7 @@ function pairsChecked(market: TradeMarketSnapshot, c: TradeRouteCriteria): numbe
   return pairs;
 }
 
-const anywhere: TradeRouteCriteria = {
-  cargoCapacity: 576,
-  funds: null,
-  originSystemId: null,
-  destinationSystemId: null,
-  originTerminalId: null,
-  destinationTerminalId: null,
-  autoloadOnly: false,
-  cargoAccessMode: 'standard',
-};
+const anywhere: TradeRouteCriteria = { ...anyRoute, cargoCapacity: 576 };
 const routeShapes: [name: string, criteria: TradeRouteCriteria, sort: string][] = [
   ['routes: no limits, manual, by profit', anywhere, 'profit'],
   ['routes: no limits, manual, by roi', anywhere, 'roi'],
