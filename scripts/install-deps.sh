@@ -8,7 +8,9 @@ packages=(
   build-essential cmake ninja-build pkg-config git ca-certificates
   libpcre2-dev nlohmann-json3-dev libcurl4-openssl-dev libssl-dev zlib1g-dev libsodium-dev minisign libbrotli-dev libpng-dev
   libgtest-dev libgmock-dev
-  libgtk-3-dev libwebkit2gtk-4.1-dev libnotify-dev libdbusmenu-gtk3-dev
+  libgtk-3-dev libwebkit2gtk-4.1-dev libnotify-dev libdbusmenu-gtk3-dev libfontconfig-dev
+  # the text font the font tests look for (the engine's own default on Debian)
+  fonts-dejavu-core
   # the web view's video decoders (WebM/VP8 in the desktop tests)
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   xvfb xauth dbus-x11 x11-utils desktop-file-utils libglib2.0-bin libx11-dev procps openssl webkit2gtk-driver chromium imagemagick

@@ -60,6 +60,13 @@ try {
   check('the page is served with its Content-Security-Policy',
     typeof policy === 'string' && policy.startsWith("default-src 'self'; script-src 'self'; object-src 'none'") &&
       policy.includes(`frame-src https://${frameHost} `) && policy.includes("connect-src 'self'"), String(policy));
+  // the window hands the page only the text fonts this machine has, in the page's order
+  const configured = JSON.parse(fs.readFileSync(new URL('../../config/fonts.json', import.meta.url), 'utf8')).text;
+  const used = String(await exec('arguments[0](getComputedStyle(document.body).fontFamily)'));
+  const families = used.split(',').map((f) => f.trim().replace(/^"(.*)"$/, '$1'));
+  const inOrder = families.every((f, i) => configured.indexOf(f) >= 0 &&
+    (i === 0 || configured.indexOf(f) > configured.indexOf(families[i - 1])));
+  check('the page text names only the fonts the machine has', inOrder && families.length < configured.length, used);
   const inline = await exec(`const s = document.createElement('script');
     s.textContent = 'window.__inlineRan = true'; document.head.append(s); arguments[0](!!window.__inlineRan);`);
   check('an inline script does not run', inline === false, String(inline));

@@ -10,6 +10,7 @@
 #include "lib/app/bridge.h"
 #include "lib/app/net_plugins.h"
 #include "lib/platform/data_folder.h"
+#include "lib/platform/font_families.h"
 #include "lib/platform/install_roots.h"
 #include "lib/platform/notifications.h"
 #include "lib/shell/setup.h"
@@ -86,6 +87,10 @@ GtkShell::GtkShell(config::ApplicationContext context, std::vector<std::string> 
       handle_(context_.config.identifier) {
   g_shell = this;
   token_ = new_bridge_token();
+  page_font_rule_ = std::async(std::launch::async, [fonts = context_.config.page_fonts] {
+    const std::string list = platform::css_font_family_list(platform::usable_font_families(fonts));
+    return list.empty() ? std::string() : ":root { --page-fonts: " + list + "; }";
+  });
   jobs_ = std::make_unique<JobPool>(4, post_to_loop());
   const std::string program = resolve_program_path();
 #ifdef KELDRA_AUTOMATION
@@ -189,6 +194,7 @@ Status GtkShell::create_main_window() {
                    this);
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view_));
   main_ = std::make_unique<MainWindow>(w);
+  add_page_font_rule();
   webkit_web_view_load_uri(view_, (std::string(kPageOrigin) + wc->url).c_str());
   if (wc->visible) gtk_widget_show_all(window);
   return {};

@@ -3,6 +3,7 @@
 // serving the embedded page, the tray, the single-instance listener and the
 // program's exit. Everything here runs on the main (event-loop) thread.
 
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -77,6 +78,8 @@ class GtkShell : public AppShell {
   // The window's icon list (every size), the tray's and notifications' sender icon.
   void set_window_icons(GtkWindow* window);
   WebKitUserContentManager* content_manager();
+  // The page's text fonts narrowed to what this machine has, as a style rule.
+  void add_page_font_rule();
   static gboolean on_script_message(WebKitUserContentManager*, JSCValue* value,
                                     WebKitScriptMessageReply* reply, gpointer self_ptr);
   // A message of the page: checked, then sent to a plugin or a command.
@@ -93,6 +96,7 @@ class GtkShell : public AppShell {
   std::optional<std::vector<platform::IconImage>> icons_;  // decoded on first use
   WebKitWebView* view_ = nullptr;
   std::string token_;
+  std::future<std::string> page_font_rule_;  // asked off the main thread while the view starts
   std::unique_ptr<JobPool> jobs_;
   std::unique_ptr<PluginHost> plugins_;
 };

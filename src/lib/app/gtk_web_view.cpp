@@ -124,6 +124,18 @@ WebKitUserContentManager* GtkShell::content_manager() {
   return manager;
 }
 
+void GtkShell::add_page_font_rule() {
+  if (!page_font_rule_.valid()) return;
+  const std::string rule = page_font_rule_.get();
+  if (rule.empty()) return;
+  const char* only_our_page[] = {"keldra://localhost/*", nullptr};
+  WebKitUserStyleSheet* sheet =
+      webkit_user_style_sheet_new(rule.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                  WEBKIT_USER_STYLE_LEVEL_AUTHOR, only_our_page, nullptr);
+  webkit_user_content_manager_add_style_sheet(webkit_web_view_get_user_content_manager(view_), sheet);
+  webkit_user_style_sheet_unref(sheet);
+}
+
 gboolean GtkShell::on_script_message(WebKitUserContentManager*, JSCValue* value,
                                      WebKitScriptMessageReply* reply, gpointer self_ptr) {
   auto* self = static_cast<GtkShell*>(self_ptr);

@@ -76,6 +76,8 @@ struct AppConfig {
   UpdaterConfig updater;
   // Hosts whose https pages the page may frame: services.json's video hosts.
   std::vector<std::string> frame_hosts;
+  // The page's text font families in its style sheet's order (fonts.json).
+  std::vector<std::string> page_fonts;
   // The page's Content-Security-Policy: app.json's, else the strict one made
   // from services.json.
   std::optional<std::string> csp;
