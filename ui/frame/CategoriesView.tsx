@@ -1,4 +1,5 @@
 import { ArrowRight, type LucideIcon } from 'lucide-react';
+import { memo } from 'react';
 import { viewIcons } from './viewIcons';
 import type { ViewId } from './viewIds';
 
@@ -199,7 +200,9 @@ function groups(p: CategoriesViewProps): GroupSpec[] {
 }
 
 // The home page: thirteen cards in four groups leading to every other view.
-export function CategoriesView(props: CategoriesViewProps) {
+// The page-wide data hooks answer one by one at start; the cards redraw only
+// when what they show changed.
+export const CategoriesView = memo(function CategoriesView(props: CategoriesViewProps) {
   return (
     <section className="category-section">
       <div className="section-heading category-heading">
@@ -220,4 +223,4 @@ export function CategoriesView(props: CategoriesViewProps) {
       ))}
     </section>
   );
-}
+});

@@ -1,8 +1,10 @@
+import { memo } from 'react';
 import { dataSources } from './dataSources';
 import { OutsideLink } from './OutsideLink';
 
-// The fan-project notice and the list of data sources under every view.
-export function CommunityFooter() {
+// The fan-project notice and the list of data sources under every view (it
+// never changes, so the page's data updates pass it by).
+export const CommunityFooter = memo(function CommunityFooter() {
   return (
     <footer className="community-disclaimer">
       <img className="community-disclaimer__badge" src="/made-by-community.png" alt="Made by the Community" width={78} height={78} />
@@ -39,4 +41,4 @@ export function CommunityFooter() {
       </div>
     </footer>
   );
-}
+});

@@ -9,6 +9,7 @@
 #endif
 #include "lib/assets/asset_handler.h"
 #include "lib/platform/data_folder.h"
+#include "lib/platform/free_memory.h"
 #include "lib/platform/install_roots.h"
 
 namespace keldra {
@@ -95,6 +96,16 @@ gboolean decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPol
   webkit_policy_decision_ignore(decision);
   if (has_scheme(uri, "https")) shell->open_outside(uri);
   return TRUE;
+}
+
+// A second after the page's first load, the start-up's freed heap goes back.
+void release_memory_after_load(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
+  if (event != WEBKIT_LOAD_FINISHED) return;
+  g_signal_handlers_disconnect_by_func(view, reinterpret_cast<gpointer>(release_memory_after_load), nullptr);
+  g_timeout_add_seconds(1, +[](gpointer) -> gboolean {
+    platform::release_free_memory();
+    return G_SOURCE_REMOVE;
+  }, nullptr);
 }
 
 GtkWidget* refuse_new_view(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
@@ -257,6 +268,7 @@ Result<WebKitWebView*> GtkShell::create_web_view(const config::WindowConfig& wc)
 #endif
   g_signal_connect(view_, "decide-policy", G_CALLBACK(decide_policy), this);
   g_signal_connect(view_, "create", G_CALLBACK(refuse_new_view), nullptr);
+  g_signal_connect(view_, "load-changed", G_CALLBACK(release_memory_after_load), nullptr);
   // An outside address that failed to load shows no error page over ours.
   g_signal_connect(view_, "load-failed",
                    G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent, const char* uri, GError*, gpointer) -> gboolean {
