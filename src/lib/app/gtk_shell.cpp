@@ -168,6 +168,10 @@ Status GtkShell::create_main_window() {
 
   auto view = create_web_view(*wc);
   if (!view) return Error{view.error()};
+  // The page's load starts the web engine's process: first, so the window's
+  // own set-up runs while that process starts.
+  add_page_font_rule();
+  webkit_web_view_load_uri(view_, (std::string(kPageOrigin) + wc->url).c_str());
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   GtkWindow* w = GTK_WINDOW(window);
   gtk_window_set_title(w, wc->title.c_str());
@@ -194,8 +198,6 @@ Status GtkShell::create_main_window() {
                    this);
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view_));
   main_ = std::make_unique<MainWindow>(w);
-  add_page_font_rule();
-  webkit_web_view_load_uri(view_, (std::string(kPageOrigin) + wc->url).c_str());
   if (wc->visible) gtk_widget_show_all(window);
   return {};
 }
