@@ -3,6 +3,10 @@
 # page: milliseconds from start to a painted window, and the memory (PSS) of
 # the process and its web-engine processes 3 s later, idle. Runs under Xvfb
 # and a private D-Bus session when there is no display. Prints one JSON object.
+# Without a GPU the program paints on the CPU with the engine's compositor off
+# and the bare window keeps the engine's defaults; to compare the two on one
+# renderer, run it with WEBKIT_SKIA_ENABLE_CPU_RENDERING=1 and
+# WEBKIT_DISABLE_COMPOSITING_MODE=1 set.
 #   bench/startup.sh [--runs N] [BUILD_DIR]      (default: 5 runs, build/release)
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -161,7 +161,15 @@ export async function drive(app, baseEnv, { webFakes = [] } = {}) {
       return found;
     },
     click: (id) => wd('POST', `/session/${sid}/element/${id}/click`, {}),
-    screenshot: async (file) => fs.writeFileSync(file, Buffer.from(await wd('GET', `/session/${sid}/screenshot`), 'base64')),
+    // A picture for the artifacts, never a check: with the engine's compositor
+    // off, WebKitWebDriver's screenshot can stall once the page holds a frame.
+    screenshot: async (file) => {
+      try {
+        fs.writeFileSync(file, Buffer.from(await wd('GET', `/session/${sid}/screenshot`, undefined, 10000), 'base64'));
+      } catch (error) {
+        console.log(`(no screenshot ${path.basename(file)}: ${error.message})`);
+      }
+    },
     stop: async () => {
       await wd('DELETE', `/session/${sid}`, undefined, 5000).catch(() => {});
       driver.kill('SIGKILL');

@@ -7,6 +7,7 @@ namespace keldra::platform {
 
 constexpr const char* kDmabufVariable = "WEBKIT_DISABLE_DMABUF_RENDERER";
 constexpr const char* kCpuPaintingVariable = "WEBKIT_SKIA_ENABLE_CPU_RENDERING";
+constexpr const char* kNoCompositingVariable = "WEBKIT_DISABLE_COMPOSITING_MODE";
 
 std::optional<std::string> variable(const char* name) {
   const char* value = std::getenv(name);
@@ -27,7 +28,7 @@ bool nvidia_driver_loaded(const std::filesystem::path& proc) {
   return false;
 }
 
-bool should_paint_on_cpu(const std::optional<std::string>& current, bool gpu_present) {
+bool should_set_without_gpu(const std::optional<std::string>& current, bool gpu_present) {
   return !current && !gpu_present;
 }
 
@@ -41,8 +42,9 @@ bool gpu_render_node_present(const std::filesystem::path& dev) {
 void apply_renderer_workaround() {
   if (should_disable_dmabuf_renderer(variable(kDmabufVariable), nvidia_driver_loaded()))
     setenv(kDmabufVariable, "1", 0);
-  if (should_paint_on_cpu(variable(kCpuPaintingVariable), gpu_render_node_present()))
-    setenv(kCpuPaintingVariable, "1", 0);
+  const bool gpu = gpu_render_node_present();
+  for (const char* name : {kCpuPaintingVariable, kNoCompositingVariable})
+    if (should_set_without_gpu(variable(name), gpu)) setenv(name, "1", 0);
 }
 
 }  // namespace keldra::platform

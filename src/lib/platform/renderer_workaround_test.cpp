@@ -40,10 +40,10 @@ TEST(RendererWorkaround, FindsTheDriverInProc) {
   EXPECT_TRUE(nvidia_driver_loaded(proc));
 }
 
-TEST(RendererWorkaround, PaintsOnTheCpuOnlyWithoutAGpuAndAnUnsetVariable) {
-  EXPECT_TRUE(should_paint_on_cpu(std::nullopt, false));
-  EXPECT_FALSE(should_paint_on_cpu(std::nullopt, true));
-  EXPECT_FALSE(should_paint_on_cpu("0", false));  // the user's choice holds
+TEST(RendererWorkaround, SoftwareSwitchesOnlyWithoutAGpuAndAnUnsetVariable) {
+  EXPECT_TRUE(should_set_without_gpu(std::nullopt, false));
+  EXPECT_FALSE(should_set_without_gpu(std::nullopt, true));
+  EXPECT_FALSE(should_set_without_gpu("0", false));  // the user's choice holds
   const testing::TempDir dir("keldra-dev-dri");
   const fs::path& dri = dir.path();
   EXPECT_FALSE(gpu_render_node_present(dri / "missing"));
