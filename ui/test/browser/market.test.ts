@@ -63,8 +63,11 @@ describe('the Market view', () => {
     expect(await page.getByRole('columnheader', { name: 'Supply' }).getAttribute('aria-sort')).toBe('descending');
     await supply.click();
     await expect.poll(() => page.getByRole('columnheader', { name: 'Supply' }).getAttribute('aria-sort')).toBe('ascending');
-    const ascending = await rowTexts(page);
-    expect([ascending[0], ascending[9]]).toEqual(['Agricium', 'Hydrogen Fuel']);
+    // the rows follow the header a frame later
+    await expect.poll(async () => {
+      const ascending = await rowTexts(page);
+      return [ascending[0], ascending[9]];
+    }).toEqual(['Agricium', 'Hydrogen Fuel']);
 
     // a location, then a system: the location is cleared
     const location = page.getByRole('combobox', { name: 'Location' });
