@@ -211,13 +211,6 @@ export function travelSeconds(gm: number): number {
   return Math.max(0, Math.ceil(gm * secondsPerGm));
 }
 
-interface MarketSide {
-  row: CommodityPrice;
-  terminal: MarketTerminal;
-  // the row's box sizes as a number shared by every row with the same list
-  sizesId: number;
-}
-
 // One load of a cargo size in shared boxes: the manifest and one side's seconds.
 interface Load {
   manifest: readonly BoxCount[];
@@ -294,10 +287,10 @@ const noSettlement = (): Settlement => ({
 });
 
 // The time of a row's report, parsed on first use: only shown routes need it.
-function reportTimes(sides: readonly MarketSide[]): (side: number) => number {
-  const times = new Float64Array(sides.length).fill(Number.NEGATIVE_INFINITY);
+function reportTimes(rows: readonly CommodityPrice[]): (side: number) => number {
+  const times = new Float64Array(rows.length).fill(Number.NEGATIVE_INFINITY);
   return (side) => {
-    if (times[side] === Number.NEGATIVE_INFINITY) times[side] = Date.parse(sides[side].row.updatedAt);
+    if (times[side] === Number.NEGATIVE_INFINITY) times[side] = Date.parse(rows[side].updatedAt);
     return times[side];
   };
 }
@@ -357,16 +350,20 @@ class SharedBoxTable {
 // that buy or sell, and the sell rows as columns, each commodity's side by side
 // in snapshot order, so a buy row is paired with only its commodity's.
 interface Pairing {
-  sides: readonly MarketSide[];
-  // each side's terminal as a place in `terminals`
+  // each side's row, its terminal as a place in `terminals` (one place per
+  // terminal id), and its box sizes as a number shared by every row with the
+  // same list; side by side in arrays rather than an object per row
+  sideRow: readonly CommodityPrice[];
   sideTerminal: Int32Array;
+  sideSizes: Int32Array;
   terminals: readonly MarketTerminal[];
   // buy sides in snapshot order, and the columns of their commodity's sell rows
   buys: Int32Array;
   buyFirst: Int32Array;
   buyEnd: Int32Array;
   sellSide: Int32Array;
-  sellTerminal: Float64Array;
+  // the sell side's terminal place
+  sellTerminal: Int32Array;
   sellPrice: Float64Array;
   sellDemand: Float64Array;
   sellSizes: Int32Array;
@@ -384,12 +381,34 @@ function pairingOf(snapshot: TradeMarketSnapshot): Pairing {
   return arranged.pairing;
 }
 
+// The number of a row's box sizes among the distinct lists so far. A big market
+// repeats a handful of lists, so the first few are compared as they stand
+// before a text key is made: the keys were most of a cold arrangement's time.
+function sizeListId(lists: (readonly number[])[], ids: Map<string, number>, sizes: readonly number[]): number {
+  const compared = Math.min(lists.length, 8);
+  for (let i = 0; i < compared; i++) if (sameSizes(lists[i], sizes)) return i;
+  const key = sizes.join(',');
+  let id = ids.get(key);
+  if (id === undefined) {
+    id = lists.push(sizes) - 1;
+    ids.set(key, id);
+  }
+  return id;
+}
+
+function sameSizes(a: readonly number[], b: readonly number[]): boolean {
+  if (a.length !== b.length) return false;
+  for (let i = 0; i < a.length; i++) if (a[i] !== b[i]) return false;
+  return true;
+}
+
 function arrange(snapshot: TradeMarketSnapshot): Pairing {
   // one id is one terminal: the last record of an id stands
   const placeOf = new Map<number, number>();
   snapshot.terminals.forEach((terminal, place) => placeOf.set(terminal.id, place));
-  const sides: MarketSide[] = [];
+  const sideRow: CommodityPrice[] = [];
   const terminalPlaces: number[] = [];
+  const sideSizes: number[] = [];
   const buySides: number[] = [];
   const sellsOf = new Map<number, number[]>();
   const sizeLists: (readonly number[])[] = [];
@@ -400,14 +419,9 @@ function arrange(snapshot: TradeMarketSnapshot): Pairing {
     const buys = row.buyPrice > 0 && row.supply > 0;
     const sells = row.sellPrice > 0 && row.demand > 0;
     if (!buys && !sells) continue;
-    const key = row.containerSizes.join(',');
-    let sizesId = sizeListIds.get(key);
-    if (sizesId === undefined) {
-      sizesId = sizeLists.push(row.containerSizes) - 1;
-      sizeListIds.set(key, sizesId);
-    }
-    const side = sides.push({ row, terminal: snapshot.terminals[place], sizesId }) - 1;
+    const side = sideRow.push(row) - 1;
     terminalPlaces.push(place);
+    sideSizes.push(sizeListId(sizeLists, sizeListIds, row.containerSizes));
     if (buys) buySides.push(side);
     if (sells) {
       const group = sellsOf.get(row.commodityId);
@@ -419,7 +433,7 @@ function arrange(snapshot: TradeMarketSnapshot): Pairing {
   let sellCount = 0;
   for (const group of sellsOf.values()) sellCount += group.length;
   const sellSide = new Int32Array(sellCount);
-  const sellTerminal = new Float64Array(sellCount);
+  const sellTerminal = new Int32Array(sellCount);
   const sellPrice = new Float64Array(sellCount);
   const sellDemand = new Float64Array(sellCount);
   const sellSizes = new Int32Array(sellCount);
@@ -428,26 +442,27 @@ function arrange(snapshot: TradeMarketSnapshot): Pairing {
   for (const [commodityId, group] of sellsOf) {
     sellRange.set(commodityId, { first: column, end: column + group.length });
     for (const s of group) {
-      const { row, terminal, sizesId } = sides[s];
+      const row = sideRow[s];
       sellSide[column] = s;
-      sellTerminal[column] = terminal.id;
+      sellTerminal[column] = terminalPlaces[s];
       sellPrice[column] = row.sellPrice;
       sellDemand[column] = row.demand;
-      sellSizes[column] = sizesId;
+      sellSizes[column] = sideSizes[s];
       column++;
     }
   }
   const buyFirst = new Int32Array(buySides.length);
   const buyEnd = new Int32Array(buySides.length);
   buySides.forEach((b, i) => {
-    const range = sellRange.get(sides[b].row.commodityId);
+    const range = sellRange.get(sideRow[b].commodityId);
     if (!range) return;
     buyFirst[i] = range.first;
     buyEnd[i] = range.end;
   });
   return {
-    sides,
+    sideRow,
     sideTerminal: new Int32Array(terminalPlaces),
+    sideSizes: new Int32Array(sideSizes),
     terminals: snapshot.terminals,
     buys: new Int32Array(buySides),
     buyFirst,
@@ -458,7 +473,7 @@ function arrange(snapshot: TradeMarketSnapshot): Pairing {
     sellDemand,
     sellSizes,
     shared: new SharedBoxTable(sizeLists),
-    reportTime: reportTimes(sides),
+    reportTime: reportTimes(sideRow),
     records: new Map(),
   };
 }
@@ -486,8 +501,9 @@ function prepareSearch(
   const { cargoCapacity, funds, autoloadOnly, cargoAccessMode } = criteria;
   if (!(cargoCapacity > 0)) return null;
   const pairing = pairingOf(snapshot);
-  const { sides, sideTerminal, buys, buyFirst, buyEnd, sellSide, sellTerminal, sellPrice, sellDemand, sellSizes, shared } =
+  const { sideRow, sideTerminal, sideSizes, terminals, buys, buyFirst, buyEnd, sellSide, sellTerminal, sellPrice, sellDemand } =
     pairing;
+  const { sellSizes, shared } = pairing;
   const places = (systemId: number | null, terminalId: number | null) => {
     const allowed = new Uint8Array(pairing.terminals.length);
     pairing.terminals.forEach((terminal, place) => {
@@ -506,15 +522,14 @@ function prepareSearch(
     for (let i = 0; i < buys.length; i++) {
       const b = buys[i];
       if (!origins[sideTerminal[b]]) continue;
-      const buy = sides[b];
-      const { buyPrice, supply } = buy.row;
-      const origin = buy.terminal.id;
-      const originSizes = buy.sizesId;
+      const { buyPrice, supply } = sideRow[b];
+      const origin = sideTerminal[b];
+      const originSizes = sideSizes[b];
       const affordable = affordableUnits(funds, buyPrice, autoloadOnly);
       const end = buyEnd[i];
       for (let c = buyFirst[i]; c < end; c++) {
-        const s = sellSide[c];
-        if (!destinations[sideTerminal[s]] || sellTerminal[c] === origin) continue;
+        const place = sellTerminal[c];
+        if (!destinations[place] || place === origin) continue;
         const price = sellPrice[c];
         if (!(price > buyPrice)) continue;
         const boxes = shared.get(originSizes, sellSizes[c]);
@@ -523,31 +538,33 @@ function prepareSearch(
         const cargoScu = Math.floor(units / boxes.smallest) * boxes.smallest;
         if (!(cargoScu > 0)) continue;
         if (settle(buyPrice, price, cargoScu, autoloadOnly, figures).profit <= 0) continue;
-        sink.add(b, s, cargoScu, keys.primary(figures, cargoScu), keys.secondary(figures));
+        sink.add(b, sellSide[c], cargoScu, keys.primary(figures, cargoScu), keys.secondary(figures));
       }
     }
   };
 
   const build = (b: number, s: number, cargoScu: number): TradeRoute => {
-    const buy = sides[b];
-    const sell = sides[s];
-    const boxes = shared.get(buy.sizesId, sell.sizesId) as SharedBoxes;
+    const buy = sideRow[b];
+    const sell = sideRow[s];
+    const origin = terminals[sideTerminal[b]];
+    const destination = terminals[sideTerminal[s]];
+    const boxes = shared.get(sideSizes[b], sideSizes[s]) as SharedBoxes;
     const { manifest: boxManifest, seconds: sideSeconds } = loadOf(boxes, cargoScu, autoloadOnly);
-    const f = settle(buy.row.buyPrice, sell.row.sellPrice, cargoScu, autoloadOnly, figures);
+    const f = settle(buy.buyPrice, sell.sellPrice, cargoScu, autoloadOnly, figures);
     return {
-      id: `${buy.terminal.id}-${sell.terminal.id}-${buy.row.commodityId}`,
-      commodityId: buy.row.commodityId,
-      commodityName: buy.row.commodityName,
-      origin: buy.terminal,
-      destination: sell.terminal,
-      buyPrice: buy.row.buyPrice,
-      sellPrice: sell.row.sellPrice,
+      id: `${origin.id}-${destination.id}-${buy.commodityId}`,
+      commodityId: buy.commodityId,
+      commodityName: buy.commodityName,
+      origin,
+      destination,
+      buyPrice: buy.buyPrice,
+      sellPrice: sell.sellPrice,
       unitProfit: f.unitProfit,
       cargoScu,
-      availableSupply: buy.row.supply,
-      availableDemand: sell.row.demand,
-      originContainerSizes: buy.row.containerSizes,
-      destinationContainerSizes: sell.row.containerSizes,
+      availableSupply: buy.supply,
+      availableDemand: sell.demand,
+      originContainerSizes: buy.containerSizes,
+      destinationContainerSizes: sell.containerSizes,
       compatibleContainerSizes: boxes.sizes,
       usesAutoload: autoloadOnly,
       boxManifest,
@@ -562,7 +579,7 @@ function prepareSearch(
       grossProfit: f.grossProfit,
       profit: f.profit,
       roi: f.roi,
-      updatedAt: pairing.reportTime(b) < pairing.reportTime(s) ? buy.row.updatedAt : sell.row.updatedAt,
+      updatedAt: pairing.reportTime(b) < pairing.reportTime(s) ? buy.updatedAt : sell.updatedAt,
     };
   };
   // A route with the same sides and load is the same record, so a card whose
@@ -572,7 +589,7 @@ function prepareSearch(
     const s = found.sell[place];
     const cargoScu = found.cargoScu[place];
     if (!reuseRecords) return build(b, s, cargoScu);
-    const key = b * sides.length + s;
+    const key = b * sideRow.length + s;
     const kept = pairing.records.get(key);
     if (kept && kept.cargoScu === cargoScu && kept.usesAutoload === autoloadOnly) return kept;
     if (pairing.records.size >= keptRecords) pairing.records.clear();
