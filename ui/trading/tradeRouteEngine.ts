@@ -333,6 +333,21 @@ class SharedBoxTable {
     this.table = lists.length <= 512 ? new Array(lists.length * lists.length) : null;
   }
 
+  get listCount(): number {
+    return this.lists.length;
+  }
+
+  // The smallest shared box of every pair of lists (0: none), flat, while the
+  // lists are few; the search reads it for each pair it checks.
+  smallestTable(): Float64Array | null {
+    const count = this.lists.length;
+    if (count > 64) return null;
+    const smallest = new Float64Array(count * count);
+    for (let o = 0; o < count; o++)
+      for (let d = 0; d < count; d++) smallest[o * count + d] = this.get(o, d)?.smallest ?? 0;
+    return smallest;
+  }
+
   get(origin: number, destination: number): SharedBoxes | null {
     const pair = origin * this.lists.length + destination;
     let boxes = this.table ? this.table[pair] : this.map.get(pair);
@@ -518,6 +533,8 @@ function prepareSearch(
 
   const keys = sortKeysOf(sort);
   const figures = noSettlement();
+  const smallestShared = shared.smallestTable();
+  const lists = shared.listCount;
   const run = (sink: RouteSink) => {
     for (let i = 0; i < buys.length; i++) {
       const b = buys[i];
@@ -525,6 +542,7 @@ function prepareSearch(
       const { buyPrice, supply } = sideRow[b];
       const origin = sideTerminal[b];
       const originSizes = sideSizes[b];
+      const originRow = originSizes * lists;
       const affordable = affordableUnits(funds, buyPrice, autoloadOnly);
       const end = buyEnd[i];
       for (let c = buyFirst[i]; c < end; c++) {
@@ -532,10 +550,12 @@ function prepareSearch(
         if (!destinations[place] || place === origin) continue;
         const price = sellPrice[c];
         if (!(price > buyPrice)) continue;
-        const boxes = shared.get(originSizes, sellSizes[c]);
-        if (boxes === null) continue;
+        const step = smallestShared
+          ? smallestShared[originRow + sellSizes[c]]
+          : (shared.get(originSizes, sellSizes[c])?.smallest ?? 0);
+        if (step === 0) continue;
         const units = Math.floor(Math.min(cargoCapacity, supply, sellDemand[c], affordable));
-        const cargoScu = Math.floor(units / boxes.smallest) * boxes.smallest;
+        const cargoScu = Math.floor(units / step) * step;
         if (!(cargoScu > 0)) continue;
         if (settle(buyPrice, price, cargoScu, autoloadOnly, figures).profit <= 0) continue;
         sink.add(b, sellSide[c], cargoScu, keys.primary(figures, cargoScu), keys.secondary(figures));
