@@ -4,7 +4,6 @@
 //
 //   config_gen CONFIG_DIR ICON_RGBA OUT_CPP [--endpoint URL] [--pubkey TEXT]
 
-#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <fstream>
@@ -17,6 +16,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "lib/config/font_family_name.h"
 #include "lib/config/minisign_key.h"
 #include "lib/config/url.h"
 
@@ -24,6 +24,7 @@ namespace {
 
 using nlohmann::json;
 using keldra::config::parse_url;
+using keldra::config::plain_font_family;
 
 [[noreturn]] void fail(const std::string& why) { throw std::runtime_error(why); }
 
@@ -118,18 +119,14 @@ std::vector<std::string> frame_hosts(const json& services) {
   return hosts;
 }
 
-// fonts.json's text fonts: names the page's style sheet can carry unquoted
-// or in plain quotes, so the window's style rule needs no escaping.
+// fonts.json's text fonts, each a plain name.
 std::vector<std::string> page_fonts(const json& fonts) {
   if (!fonts.contains("text") || !fonts["text"].is_array() || fonts["text"].empty())
     fail("fonts.json: \"text\" needs a list of font families");
   std::vector<std::string> families;
   for (const json& family : fonts["text"]) {
     const std::string name = family.is_string() ? family.get<std::string>() : "";
-    const bool plain = !name.empty() && std::all_of(name.begin(), name.end(), [](unsigned char c) {
-      return std::isalnum(c) || c == ' ' || c == '-' || c == '_';
-    });
-    if (!plain) fail("fonts.json: bad font family \"" + name + "\"");
+    if (!plain_font_family(name)) fail("fonts.json: bad font family \"" + name + "\"");
     families.push_back(name);
   }
   return families;

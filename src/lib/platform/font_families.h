@@ -20,7 +20,7 @@ std::vector<std::string> usable_font_families(const std::vector<std::string>& fa
 
 // A CSS font-family list of `families`: generic keywords bare, every other
 // name in double quotes. The names hold letters, digits, spaces, '-' and '_'
-// only (the configuration generator checks); others are left out.
+// only (the configuration generator checks the same); others are left out.
 std::string css_font_family_list(const std::vector<std::string>& families);
 
 }  // namespace keldra::platform

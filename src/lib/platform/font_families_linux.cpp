@@ -8,6 +8,8 @@
 #include <memory>
 #include <string_view>
 
+#include "lib/config/font_family_name.h"
+
 namespace keldra::platform {
 namespace {
 
@@ -137,12 +139,6 @@ bool engine_uses(const std::string& family) {
   return std::any_of(aliases.begin(), aliases.end(), [&](const std::string& a) { return same_name(a, matched); });
 }
 
-bool plain_name(std::string_view name) {
-  return !name.empty() && std::all_of(name.begin(), name.end(), [](unsigned char c) {
-    return std::isalnum(c) || c == ' ' || c == '-' || c == '_';
-  });
-}
-
 }  // namespace
 
 std::vector<std::string> usable_font_families(const std::vector<std::string>& families) {
@@ -159,7 +155,7 @@ std::vector<std::string> usable_font_families(const std::vector<std::string>& fa
 std::string css_font_family_list(const std::vector<std::string>& families) {
   std::string list;
   for (const std::string& family : families) {
-    if (!plain_name(family)) continue;
+    if (!config::plain_font_family(family)) continue;
     const bool keyword = css_generic(family) || family.starts_with("-webkit-") ||
                          one_of(family, {"system-ui", "ui-serif", "ui-sans-serif", "ui-monospace", "ui-rounded",
                                          "emoji", "math", "fangsong", "-apple-system"});
