@@ -3,10 +3,11 @@
 // painted frame with its list), each keystroke of a typed word in its search
 // field (key to the next painted frame), each kind of Trade Routes choice, a
 // bare input in the same page as the floor, the route engine's first and later
-// calls, and the machine's load. Run by hand after the fake-services build
-// (`npm run build:fake-services` in ui/):
+// calls (each run's in a fresh process), and the machine's load. Run by hand
+// after the fake-services build (`npm run build:fake-services` in ui/):
 //   node bench/views.mjs [--runs N] [--page DIR] > ../build/bench-views.json
 // Prints one JSON object (ms); nothing leaves loopback.
+import { execFileSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -28,40 +29,27 @@ const seed = 40;
 const load = () => readFileSync('/proc/loadavg', 'utf8').trim().split(/\s+/).slice(0, 3).map(Number);
 const loadAtStart = load();
 
-const importTs = async (path) => (await runnerImport(join(here, path))).module;
-const { buildTradeMarket } = await importTs('../trading/tradeMarketClient.ts');
-const engine = await importTs('../trading/tradeRouteEngine.ts');
-const { realSizeAnswer } = await importTs('../test/realSizeSet.ts');
+const { realSizeAnswer } = (await runnerImport(join(here, '../test/realSizeSet.ts'))).module;
 
 // A word of each view's names, typed into its search field.
 const searchWords = { Ships: ['mercury'], Components: ['glacier'], Blueprints: ['medical'], Market: ['iodine'] };
 
-// The engine on the same market, in this process: its first call is cold.
+// The engine on the same market, each run in a fresh process of its own
+// (bench/engineCold.mjs): its first call there is cold.
 function engineFigures() {
-  const list = (path) => realSizeAnswer(path, seed).data;
-  const snapshot = buildTradeMarket(list('/api/uex/star_systems'), list('/api/uex/terminals/?type=commodity'), list('/api/uex/commodities_prices_all'));
-  const stanton = snapshot.systems.find((system) => system.name === 'Stanton')?.id ?? null;
-  const criteria = (funds, sort) => ({
-    cargoCapacity: 120,
-    funds,
-    originSystemId: stanton,
-    destinationSystemId: stanton,
-    originTerminalId: null,
-    destinationTerminalId: null,
-    autoloadOnly: false,
-    cargoAccessMode: 'standard',
-  });
-  const timed = (run) => {
-    const started = performance.now();
-    run();
-    return performance.now() - started;
-  };
-  const coldMs = timed(() => engine.rankTradeRoutes(snapshot, criteria(null), 'profit').first(40));
-  // the funds a user types, one character at a time
-  const warm = ['1', '15', '150', '1500', '15000', '150000', '1500000'].map((funds) =>
-    timed(() => engine.rankTradeRoutes(snapshot, criteria(Number(funds)), 'profit').first(40)),
+  const results = Array.from({ length: runs }, () =>
+    JSON.parse(
+      execFileSync(process.execPath, ['--expose-gc', join(here, 'engineCold.mjs')], { cwd: join(here, '..'), encoding: 'utf8' }),
+    ),
   );
-  return { prices: snapshot.prices.length, terminals: snapshot.terminals.length, coldMs: round(coldMs), warm: summary(warm) };
+  const cold = results.map((result) => result.coldMs);
+  return {
+    prices: results[0].prices,
+    terminals: results[0].terminals,
+    coldMs: summary(cold),
+    coldRunsMs: cold,
+    warm: summary(results.flatMap((result) => result.warmMs)),
+  };
 }
 
 const round = (ms) => Number(ms.toFixed(1));

@@ -3,9 +3,12 @@
 // one of them, or only the best few while counting the rest.
 
 // Where a search puts each route it finds: the buy and sell sides, the SCU and
-// the two sort keys.
+// the two sort keys. A route whose primary key is below `floor` would not be
+// kept: the search may count it with `pass` instead.
 export interface RouteSink {
+  readonly floor: number;
   add(buy: number, sell: number, cargoScu: number, primary: number, secondary: number): void;
+  pass(routes: number): void;
 }
 
 // Found routes in best-first places.
@@ -69,6 +72,7 @@ class Columns {
 // Every route found; the place in the columns is the order found.
 export class AllRoutes extends Columns implements RouteSink, RankedCandidates {
   count = 0;
+  readonly floor = Number.NEGATIVE_INFINITY;
 
   // `expected`: the pairs to check, an upper bound of the routes
   constructor(expected: number) {
@@ -78,6 +82,10 @@ export class AllRoutes extends Columns implements RouteSink, RankedCandidates {
   add(buy: number, sell: number, cargoScu: number, primary: number, secondary: number): void {
     if (this.count === this.buy.length) this.grow(this.count * 2);
     this.put(this.count++, buy, sell, cargoScu, primary, secondary);
+  }
+
+  pass(routes: number): void {
+    if (routes !== 0) throw new Error('Every route is kept.');
   }
 
   best(n: number): Uint32Array {
@@ -93,6 +101,10 @@ export class AllRoutes extends Columns implements RouteSink, RankedCandidates {
 // page costs no memory for the routes it does not show.
 export class BestRoutes extends Columns implements RouteSink, RankedCandidates {
   count = 0;
+  // the primary key of the worst route kept once full: a route below it is not
+  floor: number;
+  // routes added, the order found among them
+  private added = 0;
   private size = 0;
   // order found of each kept route
   private readonly seen: Float64Array;
@@ -101,18 +113,21 @@ export class BestRoutes extends Columns implements RouteSink, RankedCandidates {
 
   constructor(readonly capacity: number) {
     super(capacity);
+    this.floor = capacity > 0 ? Number.NEGATIVE_INFINITY : Number.POSITIVE_INFINITY;
     this.seen = new Float64Array(capacity);
     this.heap = new Uint32Array(capacity);
   }
 
   add(buy: number, sell: number, cargoScu: number, primary: number, secondary: number): void {
-    const seen = this.count++;
+    this.count++;
+    const seen = this.added++;
     if (this.size < this.capacity) {
       const place = this.size++;
       this.put(place, buy, sell, cargoScu, primary, secondary);
       this.seen[place] = seen;
       this.heap[place] = place;
       this.siftUp(place);
+      if (this.size === this.capacity) this.floor = this.primary[this.heap[0]];
       return;
     }
     if (this.capacity === 0) return;
@@ -121,6 +136,11 @@ export class BestRoutes extends Columns implements RouteSink, RankedCandidates {
     this.put(worst, buy, sell, cargoScu, primary, secondary);
     this.seen[worst] = seen;
     this.siftDown(0);
+    this.floor = this.primary[this.heap[0]];
+  }
+
+  pass(routes: number): void {
+    this.count += routes;
   }
 
   best(n: number): Uint32Array {

@@ -4,7 +4,9 @@ import {
   describeTerminalLocation,
   fetchTradeMarket,
   getCachedTradeMarket,
+  packTradeMarket,
   parseContainerSizes,
+  parseStoredTradeMarket,
   terminalDistancesKey,
   tradeMarketKey,
 } from './tradeMarketClient';
@@ -113,6 +115,22 @@ describe('building the snapshot', () => {
     // the text "0" is a set flag
     expect(built.systems).toHaveLength(1);
     expect(built.prices[0].updatedAt).toBe(updatedAt);
+  });
+
+  it('gives the rows with the same container sizes one read-only list, built or read back from storage', () => {
+    const built = buildTradeMarket(
+      [{ id: 1, name: 'Stanton', is_available_live: 1, is_visible: 1 }],
+      [{ id: 2, name: 'T', id_star_system: 1, is_available_live: 1, is_visible: 1 }],
+      ['1,2,4', '2', '1,2,4'].map((sizes, i) => ({ id_commodity: i, id_terminal: 2, price_buy: 1, container_sizes: sizes })),
+    );
+    const stored = parseStoredTradeMarket(JSON.parse(JSON.stringify(packTradeMarket(built))));
+    for (const snapshot of [built, stored]) {
+      const [first, other, same] = snapshot?.prices.map((price) => price.containerSizes) ?? [];
+      expect(first).toEqual([1, 2, 4]);
+      expect(same).toBe(first);
+      expect(other).toEqual([2]);
+      expect(Object.isFrozen(first) && Object.isFrozen(other)).toBe(true);
+    }
   });
 });
 

@@ -43,7 +43,8 @@ export interface CommodityPrice {
   sellPrice: number;
   supply: number;
   demand: number;
-  containerSizes: number[];
+  // shared by the rows with the same sizes: read only
+  containerSizes: readonly number[];
   updatedAt: string;
 }
 
@@ -132,7 +133,19 @@ function toTerminal(record: OutsideRecord): MarketTerminal {
   };
 }
 
-function toPrice(record: OutsideRecord): CommodityPrice {
+// One list per distinct text of sizes, shared by every row with it: a market
+// repeats a handful of lists over thousands of rows.
+function containerSizeLists(): (value: unknown) => readonly number[] {
+  const lists = new Map<string | number, readonly number[]>();
+  return (value) => {
+    if (typeof value !== 'string' && typeof value !== 'number') return Object.freeze(parseContainerSizes(value));
+    let list = lists.get(value);
+    if (!list) lists.set(value, (list = Object.freeze(parseContainerSizes(value))));
+    return list;
+  };
+}
+
+function toPrice(record: OutsideRecord, sizesOf: (value: unknown) => readonly number[]): CommodityPrice {
   return {
     commodityId: readNumber(record.id_commodity),
     commodityName: readText(record.commodity_name),
@@ -141,7 +154,7 @@ function toPrice(record: OutsideRecord): CommodityPrice {
     sellPrice: readNumber(record.price_sell),
     supply: readNumber(record.scu_buy),
     demand: readNumber(record.scu_sell_stock),
-    containerSizes: parseContainerSizes(record.container_sizes),
+    containerSizes: sizesOf(record.container_sizes),
     updatedAt: reportTime(record.date_modified),
   };
 }
@@ -165,9 +178,10 @@ export function buildTradeMarket(
     .sort((a, b) => collator.compare(a.name, b.name));
   const terminalIds = new Set(terminals.map((terminal) => terminal.id));
   const prices: CommodityPrice[] = [];
+  const sizesOf = containerSizeLists();
   for (const record of priceRecords) {
     if (!terminalIds.has(readNumber(record.id_terminal))) continue;
-    if (readNumber(record.price_buy) > 0 || readNumber(record.price_sell) > 0) prices.push(toPrice(record));
+    if (readNumber(record.price_buy) > 0 || readNumber(record.price_sell) > 0) prices.push(toPrice(record, sizesOf));
   }
   return { fetchedAt: now.toISOString(), systems, terminals, prices };
 }
@@ -243,13 +257,13 @@ export function packTradeMarket(snapshot: TradeMarketSnapshot): PackedTradeMarke
 function unpackTradeMarket(value: Record<string, unknown>, fetchedAt: string): TradeMarketSnapshot {
   const texts = new TextTable(storedTexts(value.texts));
   const base = Date.parse(fetchedAt) || 0;
-  const sizes = new Map<number, number[]>();
+  // rows share one list per text, as in a freshly built snapshot
+  const sizes = new Map<number, readonly number[]>();
   const sizesAt = (index: unknown) => {
     const at = storedNumber(index);
     let list = sizes.get(at);
-    if (!list) sizes.set(at, (list = texts.at(at) ? texts.at(at).split(',').map(Number) : []));
-    // each price row holds its own list, as a freshly built snapshot does
-    return [...list];
+    if (!list) sizes.set(at, (list = Object.freeze(texts.at(at) ? texts.at(at).split(',').map(Number) : [])));
+    return list;
   };
   return {
     fetchedAt,

@@ -262,15 +262,25 @@ interface Settlement {
   roi: number;
 }
 
+function sideFeeOf(cargoScu: number, autoloadOnly: boolean): number {
+  return autoloadOnly ? autoloadFixedFee + autoloadFeePerScu * cargoScu : 0;
+}
+
+// The profit of a load by itself: the search checks it before it settles the
+// rest, since most loads it finds are counted and never shown.
+function loadProfit(unitProfit: number, cargoScu: number, sideFee: number): number {
+  return cargoScu * unitProfit - (sideFee + sideFee);
+}
+
 function settle(buyPrice: number, sellPrice: number, cargoScu: number, autoloadOnly: boolean, out: Settlement): Settlement {
-  const sideFee = autoloadOnly ? autoloadFixedFee + autoloadFeePerScu * cargoScu : 0;
+  const sideFee = sideFeeOf(cargoScu, autoloadOnly);
   out.sideFee = sideFee;
   out.unitProfit = sellPrice - buyPrice;
   out.commodityCost = cargoScu * buyPrice;
   out.investment = out.commodityCost + sideFee;
   out.grossProfit = cargoScu * out.unitProfit;
   out.handlingCost = sideFee + sideFee;
-  out.profit = out.grossProfit - out.handlingCost;
+  out.profit = loadProfit(out.unitProfit, cargoScu, sideFee);
   out.roi = out.investment > 0 ? (out.profit / out.investment) * 100 : 0;
   return out;
 }
@@ -361,27 +371,22 @@ class SharedBoxTable {
 }
 
 // The market of one snapshot arranged for pairing, made once and shared by
-// every search over it (any ship, funds, places, loading or sort): the rows
-// that buy or sell, and the sell rows as columns, each commodity's side by side
-// in snapshot order, so a buy row is paired with only its commodity's.
+// every search over it (any ship, funds, places, loading or sort). A side is a
+// row's place in the snapshot; the rows that sell are grouped by commodity in
+// snapshot order, so a buy row is paired with only its commodity's.
 interface Pairing {
-  // each side's row, its terminal as a place in `terminals` (one place per
-  // terminal id), and its box sizes as a number shared by every row with the
-  // same list; side by side in arrays rather than an object per row
   sideRow: readonly CommodityPrice[];
+  // each side's terminal as a place in `terminals` (one place per terminal id),
+  // and its box sizes as a number shared by every row with the same list
   sideTerminal: Int32Array;
   sideSizes: Int32Array;
   terminals: readonly MarketTerminal[];
-  // buy sides in snapshot order, and the columns of their commodity's sell rows
+  // buy sides in snapshot order and their commodity's group
   buys: Int32Array;
-  buyFirst: Int32Array;
-  buyEnd: Int32Array;
+  buyGroup: Int32Array;
+  // sell sides by group: group g's run from groupFirst[g] to groupFirst[g + 1]
   sellSide: Int32Array;
-  // the sell side's terminal place
-  sellTerminal: Int32Array;
-  sellPrice: Float64Array;
-  sellDemand: Float64Array;
-  sellSizes: Int32Array;
+  groupFirst: Int32Array;
   shared: SharedBoxTable;
   reportTime: (side: number) => number;
   // records of shown routes by their two sides, reused while their load is the same
@@ -396,18 +401,29 @@ function pairingOf(snapshot: TradeMarketSnapshot): Pairing {
   return arranged.pairing;
 }
 
-// The number of a row's box sizes among the distinct lists so far. A big market
-// repeats a handful of lists, so the first few are compared as they stand
-// before a text key is made: the keys were most of a cold arrangement's time.
-function sizeListId(lists: (readonly number[])[], ids: Map<string, number>, sizes: readonly number[]): number {
+// The number of a row's box sizes among the distinct lists so far. Rows of a
+// built snapshot share their list, so it is found by itself first; other lists
+// are compared with the first few as they stand before a text key is made.
+function sizeListId(
+  lists: (readonly number[])[],
+  byList: Map<readonly number[], number>,
+  byText: Map<string, number>,
+  sizes: readonly number[],
+): number {
+  const known = byList.get(sizes);
+  if (known !== undefined) return known;
+  let id = -1;
   const compared = Math.min(lists.length, 8);
-  for (let i = 0; i < compared; i++) if (sameSizes(lists[i], sizes)) return i;
-  const key = sizes.join(',');
-  let id = ids.get(key);
-  if (id === undefined) {
-    id = lists.push(sizes) - 1;
-    ids.set(key, id);
+  for (let i = 0; i < compared && id < 0; i++) if (sameSizes(lists[i], sizes)) id = i;
+  if (id < 0) {
+    const key = sizes.join(',');
+    id = byText.get(key) ?? -1;
+    if (id < 0) {
+      id = lists.push(sizes) - 1;
+      byText.set(key, id);
+    }
   }
+  byList.set(sizes, id);
   return id;
 }
 
@@ -417,80 +433,114 @@ function sameSizes(a: readonly number[], b: readonly number[]): boolean {
   return true;
 }
 
+// Plain counted loops over typed arrays: the first arrangement of a snapshot
+// runs before the script engine has optimised anything, where iterators,
+// callbacks and growing arrays cost most of its time.
 function arrange(snapshot: TradeMarketSnapshot): Pairing {
+  const { terminals, prices } = snapshot;
+  const rows = prices.length;
   // one id is one terminal: the last record of an id stands
   const placeOf = new Map<number, number>();
-  snapshot.terminals.forEach((terminal, place) => placeOf.set(terminal.id, place));
-  const sideRow: CommodityPrice[] = [];
-  const terminalPlaces: number[] = [];
-  const sideSizes: number[] = [];
-  const buySides: number[] = [];
-  const sellsOf = new Map<number, number[]>();
+  for (let place = 0; place < terminals.length; place++) placeOf.set(terminals[place].id, place);
+  const sideTerminal = new Int32Array(rows);
+  const sideSizes = new Int32Array(rows);
+  const buys = new Int32Array(rows);
+  const buyGroup = new Int32Array(rows);
+  const sells = new Int32Array(rows);
+  const sellGroup = new Int32Array(rows);
+  let buyCount = 0;
+  let sellCount = 0;
+  const groupOf = new Map<number, number>();
+  const groupSells: number[] = [];
   const sizeLists: (readonly number[])[] = [];
-  const sizeListIds = new Map<string, number>();
-  for (const row of snapshot.prices) {
+  const sizeListIds = new Map<readonly number[], number>();
+  const sizeTextIds = new Map<string, number>();
+  for (let side = 0; side < rows; side++) {
+    const row = prices[side];
     const place = placeOf.get(row.terminalId);
     if (place === undefined) continue;
-    const buys = row.buyPrice > 0 && row.supply > 0;
-    const sells = row.sellPrice > 0 && row.demand > 0;
-    if (!buys && !sells) continue;
-    const side = sideRow.push(row) - 1;
-    terminalPlaces.push(place);
-    sideSizes.push(sizeListId(sizeLists, sizeListIds, row.containerSizes));
-    if (buys) buySides.push(side);
-    if (sells) {
-      const group = sellsOf.get(row.commodityId);
-      if (group) group.push(side);
-      else sellsOf.set(row.commodityId, [side]);
+    const buying = row.buyPrice > 0 && row.supply > 0;
+    const selling = row.sellPrice > 0 && row.demand > 0;
+    if (!buying && !selling) continue;
+    let group = groupOf.get(row.commodityId);
+    if (group === undefined) {
+      group = groupSells.push(0) - 1;
+      groupOf.set(row.commodityId, group);
+    }
+    sideTerminal[side] = place;
+    sideSizes[side] = sizeListId(sizeLists, sizeListIds, sizeTextIds, row.containerSizes);
+    if (buying) {
+      buys[buyCount] = side;
+      buyGroup[buyCount++] = group;
+    }
+    if (selling) {
+      sells[sellCount] = side;
+      sellGroup[sellCount++] = group;
+      groupSells[group]++;
     }
   }
-
-  let sellCount = 0;
-  for (const group of sellsOf.values()) sellCount += group.length;
+  const groups = groupSells.length;
+  const groupFirst = new Int32Array(groups + 1);
+  for (let g = 0; g < groups; g++) groupFirst[g + 1] = groupFirst[g] + groupSells[g];
+  const next = groupFirst.slice(0, groups);
   const sellSide = new Int32Array(sellCount);
-  const sellTerminal = new Int32Array(sellCount);
-  const sellPrice = new Float64Array(sellCount);
-  const sellDemand = new Float64Array(sellCount);
-  const sellSizes = new Int32Array(sellCount);
-  const sellRange = new Map<number, { first: number; end: number }>();
-  let column = 0;
-  for (const [commodityId, group] of sellsOf) {
-    sellRange.set(commodityId, { first: column, end: column + group.length });
-    for (const s of group) {
-      const row = sideRow[s];
-      sellSide[column] = s;
-      sellTerminal[column] = terminalPlaces[s];
-      sellPrice[column] = row.sellPrice;
-      sellDemand[column] = row.demand;
-      sellSizes[column] = sideSizes[s];
-      column++;
-    }
-  }
-  const buyFirst = new Int32Array(buySides.length);
-  const buyEnd = new Int32Array(buySides.length);
-  buySides.forEach((b, i) => {
-    const range = sellRange.get(sideRow[b].commodityId);
-    if (!range) return;
-    buyFirst[i] = range.first;
-    buyEnd[i] = range.end;
-  });
+  for (let k = 0; k < sellCount; k++) sellSide[next[sellGroup[k]]++] = sells[k];
   return {
-    sideRow,
-    sideTerminal: new Int32Array(terminalPlaces),
-    sideSizes: new Int32Array(sideSizes),
-    terminals: snapshot.terminals,
-    buys: new Int32Array(buySides),
-    buyFirst,
-    buyEnd,
+    sideRow: prices,
+    sideTerminal,
+    sideSizes,
+    terminals,
+    buys: buys.slice(0, buyCount),
+    buyGroup: buyGroup.slice(0, buyCount),
     sellSide,
-    sellTerminal,
-    sellPrice,
-    sellDemand,
-    sellSizes,
+    groupFirst,
     shared: new SharedBoxTable(sizeLists),
-    reportTime: reportTimes(sideRow),
+    reportTime: reportTimes(prices),
     records: new Map(),
   };
+}
+
+// The sell sides of one search's destinations as columns, each group's in
+// snapshot order: group g's run from first[g] to first[g + 1].
+interface OpenSells {
+  first: Int32Array;
+  side: Int32Array;
+  place: Int32Array;
+  price: Float64Array;
+  demand: Float64Array;
+  sizes: Int32Array;
+}
+
+function openSells(pairing: Pairing, destinations: Uint8Array): OpenSells {
+  const { sideRow, sideTerminal, sideSizes, sellSide, groupFirst } = pairing;
+  const groups = groupFirst.length - 1;
+  let open = 0;
+  for (let c = 0; c < sellSide.length; c++) if (destinations[sideTerminal[sellSide[c]]]) open++;
+  const first = new Int32Array(groups + 1);
+  const side = new Int32Array(open);
+  const place = new Int32Array(open);
+  const price = new Float64Array(open);
+  const demand = new Float64Array(open);
+  const sizes = new Int32Array(open);
+  let k = 0;
+  for (let g = 0; g < groups; g++) {
+    first[g] = k;
+    const end = groupFirst[g + 1];
+    for (let c = groupFirst[g]; c < end; c++) {
+      const s = sellSide[c];
+      const at = sideTerminal[s];
+      if (!destinations[at]) continue;
+      const row = sideRow[s];
+      side[k] = s;
+      place[k] = at;
+      price[k] = row.sellPrice;
+      demand[k] = row.demand;
+      sizes[k] = sideSizes[s];
+      k++;
+    }
+  }
+  first[groups] = k;
+  return { first, side, place, price, demand, sizes };
 }
 
 // One search over a pairing: the run, as often as a page needs, and the record
@@ -516,51 +566,60 @@ function prepareSearch(
   const { cargoCapacity, funds, autoloadOnly, cargoAccessMode } = criteria;
   if (!(cargoCapacity > 0)) return null;
   const pairing = pairingOf(snapshot);
-  const { sideRow, sideTerminal, sideSizes, terminals, buys, buyFirst, buyEnd, sellSide, sellTerminal, sellPrice, sellDemand } =
-    pairing;
-  const { sellSizes, shared } = pairing;
+  const { sideRow, sideTerminal, sideSizes, terminals, buys, buyGroup, shared } = pairing;
   const places = (systemId: number | null, terminalId: number | null) => {
-    const allowed = new Uint8Array(pairing.terminals.length);
-    pairing.terminals.forEach((terminal, place) => {
-      if (terminalMatchesFilter(terminal, systemId, terminalId, autoloadOnly, cargoAccessMode)) allowed[place] = 1;
-    });
+    const allowed = new Uint8Array(terminals.length);
+    for (let place = 0; place < terminals.length; place++)
+      if (terminalMatchesFilter(terminals[place], systemId, terminalId, autoloadOnly, cargoAccessMode)) allowed[place] = 1;
     return allowed;
   };
   const origins = places(criteria.originSystemId, criteria.originTerminalId);
-  const destinations = places(criteria.destinationSystemId, criteria.destinationTerminalId);
+  const sells = openSells(pairing, places(criteria.destinationSystemId, criteria.destinationTerminalId));
+  const { first, side: sellSide, place: sellPlace, price: sellPrice, demand: sellDemand, sizes: sellSizes } = sells;
   let pairs = 0;
-  for (let i = 0; i < buys.length; i++) if (origins[sideTerminal[buys[i]]]) pairs += buyEnd[i] - buyFirst[i];
+  for (let i = 0; i < buys.length; i++) if (origins[sideTerminal[buys[i]]]) pairs += first[buyGroup[i] + 1] - first[buyGroup[i]];
 
   const keys = sortKeysOf(sort);
   const figures = noSettlement();
   const smallestShared = shared.smallestTable();
   const lists = shared.listCount;
+  // by profit, a load's profit alone tells whether the sink could keep it
+  const byProfit = keys === sortKeys.profit;
   const run = (sink: RouteSink) => {
+    let passed = 0;
     for (let i = 0; i < buys.length; i++) {
       const b = buys[i];
-      if (!origins[sideTerminal[b]]) continue;
-      const { buyPrice, supply } = sideRow[b];
       const origin = sideTerminal[b];
+      if (!origins[origin]) continue;
+      const { buyPrice, supply } = sideRow[b];
       const originSizes = sideSizes[b];
       const originRow = originSizes * lists;
-      const affordable = affordableUnits(funds, buyPrice, autoloadOnly);
-      const end = buyEnd[i];
-      for (let c = buyFirst[i]; c < end; c++) {
-        const place = sellTerminal[c];
-        if (!destinations[place] || place === origin) continue;
+      // the most one load may hold before the destination's demand
+      const most = Math.min(cargoCapacity, supply, affordableUnits(funds, buyPrice, autoloadOnly));
+      const group = buyGroup[i];
+      const end = first[group + 1];
+      for (let c = first[group]; c < end; c++) {
+        if (sellPlace[c] === origin) continue;
         const price = sellPrice[c];
         if (!(price > buyPrice)) continue;
         const step = smallestShared
           ? smallestShared[originRow + sellSizes[c]]
           : (shared.get(originSizes, sellSizes[c])?.smallest ?? 0);
         if (step === 0) continue;
-        const units = Math.floor(Math.min(cargoCapacity, supply, sellDemand[c], affordable));
-        const cargoScu = Math.floor(units / step) * step;
+        const demand = sellDemand[c];
+        const cargoScu = Math.floor(Math.floor(demand < most ? demand : most) / step) * step;
         if (!(cargoScu > 0)) continue;
-        if (settle(buyPrice, price, cargoScu, autoloadOnly, figures).profit <= 0) continue;
+        const profit = loadProfit(price - buyPrice, cargoScu, sideFeeOf(cargoScu, autoloadOnly));
+        if (profit <= 0) continue;
+        if (byProfit && profit < sink.floor) {
+          passed++;
+          continue;
+        }
+        settle(buyPrice, price, cargoScu, autoloadOnly, figures);
         sink.add(b, sellSide[c], cargoScu, keys.primary(figures, cargoScu), keys.secondary(figures));
       }
     }
+    sink.pass(passed);
   };
 
   const build = (b: number, s: number, cargoScu: number): TradeRoute => {
