@@ -66,7 +66,12 @@ std::string current_folder() {
 // --version and --help answer, an unknown option is refused; none of them
 // opens a display or reaches a running instance.
 void answer_information_options(int argc, char** argv, const std::string& version) {
-  const CommandLine line = read_command_line({argv + 1, argv + argc}, version);
+#ifdef KELDRA_AUTOMATION
+  const std::vector<std::string> build_options{"--automation"};  // WebDriver's, test builds only
+#else
+  const std::vector<std::string> build_options;
+#endif
+  const CommandLine line = read_command_line({argv + 1, argv + argc}, version, build_options);
   if (line.action == CommandLine::Action::Run) return;
   const bool refused = line.action == CommandLine::Action::Refuse;
   std::fputs(line.text.c_str(), refused ? stderr : stdout);

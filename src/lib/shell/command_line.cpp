@@ -1,8 +1,11 @@
 #include "lib/shell/command_line.h"
 
+#include <algorithm>
+
 namespace keldra {
 
-CommandLine read_command_line(const std::vector<std::string>& args, const std::string& version) {
+CommandLine read_command_line(const std::vector<std::string>& args, const std::string& version,
+                              const std::vector<std::string>& also_accepted) {
   for (const std::string& arg : args) {
     if (arg == "--") break;
     if (arg == "--version") return {CommandLine::Action::PrintVersion, "Keldra " + version + "\n"};
@@ -16,6 +19,7 @@ CommandLine read_command_line(const std::vector<std::string>& args, const std::s
               "  --help      print this help and exit\n"};
     }
     if (arg == "--hidden" || arg.size() < 2 || arg[0] != '-') continue;
+    if (std::find(also_accepted.begin(), also_accepted.end(), arg) != also_accepted.end()) continue;
     return {CommandLine::Action::Refuse,
             "keldra: unknown option '" + arg + "'\nTry 'keldra --help' for the options.\n"};
   }

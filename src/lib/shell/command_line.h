@@ -14,9 +14,10 @@ struct CommandLine {
 };
 
 // `args` without the program path and without GTK's own options. Known:
-// --hidden, --version, --help (-h); "--" ends the options; other words are
-// ignored, as before. The first information option wins; an unknown option
-// refuses the start.
-CommandLine read_command_line(const std::vector<std::string>& args, const std::string& version);
+// --hidden, --version, --help (-h) and the build's own `also_accepted`; "--"
+// ends the options; other words are ignored, as before. The first information
+// option wins; an unknown option refuses the start.
+CommandLine read_command_line(const std::vector<std::string>& args, const std::string& version,
+                              const std::vector<std::string>& also_accepted = {});
 
 }  // namespace keldra

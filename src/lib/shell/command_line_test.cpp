@@ -24,6 +24,8 @@ TEST(CommandLine, ActionsOfEachArgumentList) {
       {{"-x"}, Action::Refuse},
       {{"--", "--bogus"}, Action::Run},
   };
+  EXPECT_EQ(read_command_line({"--automation"}, "1.2.3", {"--automation"}).action, Action::Run);
+  EXPECT_EQ(read_command_line({"--automation"}, "1.2.3").action, Action::Refuse);
   for (const auto& c : cases) {
     std::string joined;
     for (const auto& a : c.args) joined += a + " ";
