@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Configures and builds one build tree: build.sh release | sanitize
+# Configures and builds one build tree: build.sh release | sanitize [TARGET...]
+# (every target when none is named). CMAKE_BUILD_PARALLEL_LEVEL=N limits the jobs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 kind=${1:-release}
+targets=("${@:2}")
 case $kind in
   release) flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo) ;;
   # the sanitizer tree reuses the release tree's SQLite download
@@ -17,4 +19,4 @@ if [[ $kind == release && -x ui/node_modules/.bin/vite ]]; then
   (cd ui && node_modules/.bin/vite build --logLevel warn)
 fi
 cmake -S . -B "build/$kind" -G Ninja "${flags[@]}" >/dev/null
-cmake --build "build/$kind"
+cmake --build "build/$kind" ${targets[@]+--target "${targets[@]}"}

@@ -92,7 +92,7 @@ Comment=$comment
 Exec=$(desktop_exec "$lib/keldra")
 Icon=$app_id
 Terminal=false
-Categories=Game;Utility;
+Categories=Game;
 StartupNotify=true
 StartupWMClass=$app_id
 ENTRY

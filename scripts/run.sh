@@ -5,7 +5,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-bash scripts/build.sh release
+# only the program: the tests and benchmarks are built by scripts/test.sh
+bash scripts/build.sh release keldra
 app=build/release/src/lib/keldra
 if [[ -n ${DISPLAY:-} || -n ${WAYLAND_DISPLAY:-} ]]; then
   exec "$app" "$@"

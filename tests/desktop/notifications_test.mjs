@@ -106,6 +106,22 @@ try {
   t.check('nothing else was sent', shown().length === 2, JSON.stringify(shown()));
   t.check('each names the program', shown().every((n) => n.desktopEntry === 'app.keldra.Keldra'), JSON.stringify(shown()));
   await program.screenshot(path.join(artifacts, 'notifications-desktop.png'));
+
+  // A click on the announcement, with the window hidden in the tray: the window
+  // comes back on the Announcements view, as activating a toast does.
+  const announced = titles('New Star Citizen announcement')[0];
+  t.check('a notification names its default action', JSON.stringify(announced?.actions) === '["default","Open Keldra"]',
+    JSON.stringify(announced));
+  const mapped = () => execFileSync(probe, ['windows', 'Keldra'], { env }).toString().includes('"mapped":true');
+  execFileSync(probe, ['close', 'Keldra'], { env });
+  t.check('the close request hides the window', await waitFor(30000, () => !mapped()));
+  execFileSync('gdbus', ['call', '--session', '--dest', 'org.freedesktop.Notifications', '--object-path',
+    '/org/freedesktop/Notifications', '--method', 'org.freedesktop.Notifications.Invoke', String(announced?.id), 'default'],
+  { env });
+  t.check('the click shows the window', await waitFor(30000, mapped));
+  const viewShown = () => exec("arguments[0](document.querySelector('.app-shell')?.getAttribute('data-view'))");
+  t.check('on the view the notification was about', await waitFor(30000, async () => (await viewShown()) === 'announcements'),
+    String(await viewShown()));
 } catch (error) {
   t.check('the run finished', false, error.stack);
 } finally {

@@ -76,12 +76,24 @@ check "the first window is still the only one" test "$(windows | wc -l)" = 1
 check "a close request hides the window" wait_for 30 none_mapped
 check "the process lives on" alive "$first"
 
+# --- information options answer without a window or a hand-over (which would show it)
+version=$(timeout 60 "$app" --version); rc=$?
+check "--version prints the version and exits 0" test "$rc:$version" = "0:Keldra 0.32.1"
+help=$(timeout 60 "$app" --help); rc=$?
+check "--help lists the options and exits 0" bash -c '[[ $0 == 0 && $1 == *--hidden* && $1 == *--version* ]]' "$rc" "$help"
+timeout 60 "$app" --no-such-option 2> "$work/refused"; rc=$?
+check "an unknown option is refused with 2 and a message" bash -c '[[ $0 == 2 ]] && grep -q -- --no-such-option "$1"' "$rc" "$work/refused"
+check "none of them showed the hidden window" none_mapped
+
 # --- the tray item
 check "the tray item registered" wait_for 30 test -s "$work/items"
 item=$(head -1 "$work/items")
 title=$(gdbus call --session --dest "$item" --object-path /StatusNotifierItem \
   --method org.freedesktop.DBus.Properties.Get org.kde.StatusNotifierItem Title 2>&1)
 check "its title is Keldra" grep -q "'Keldra'" <<<"$title"
+tooltip=$(gdbus call --session --dest "$item" --object-path /StatusNotifierItem \
+  --method org.freedesktop.DBus.Properties.Get org.kde.StatusNotifierItem ToolTip 2>&1)
+check "its tooltip names it and says what it is" grep -q "'Keldra', 'Star Citizen news" <<<"$tooltip"
 icons=$("$probe" tray-icons "$item")
 check "its pixmaps are 16 to 64 px, each whole" \
   grep -q '"pixmaps":\["16x16","22x22","24x24","32x32","48x48","64x64"\],"complete":true' <<<"$icons"
@@ -121,7 +133,9 @@ icons=$("$probe" tray-icons "$(tail -1 "$work/items")")
 check "an installed icon is named by the app id" grep -q '"iconName":"app.keldra.Keldra"' <<<"$icons"
 timeout 60 "$app"
 check "a second start shows it" wait_for 30 one_mapped
-kill "$hidden"; wait "$hidden" 2>/dev/null
+kill "$hidden"
+check "SIGTERM ends it as Quit does" wait_for 30 gone "$hidden"
+check "with exit code 0" test "$(exit_code_of "$hidden")" = 0
 
 # --- a data folder that cannot be created
 touch "$work/not-a-folder"

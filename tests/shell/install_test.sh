@@ -25,12 +25,12 @@ check "install succeeds" test $? = 0
 entry="$HOME/.local/share/applications/app.keldra.Keldra.desktop"
 check "the program is installed" test -x "$HOME/.local/lib/keldra/keldra"
 check "the menu entry is written" test -f "$entry"
-check "it validates" desktop-file-validate "$entry"
+check "it validates without a warning or hint" bash -c '[[ -z $(desktop-file-validate "$0" 2>&1) ]]' "$entry"
 check "its Exec starts the installed program" \
   grep -qxF "Exec=\"$HOME/.local/lib/keldra/keldra\"" "$entry"
 check "Name, Icon, categories, window class" bash -c \
   "grep -qx 'Name=Keldra' '$entry' && grep -qx 'Icon=app.keldra.Keldra' '$entry' &&
-   grep -qx 'Categories=Game;Utility;' '$entry' && grep -qx 'StartupWMClass=app.keldra.Keldra' '$entry'"
+   grep -qx 'Categories=Game;' '$entry' && grep -qx 'StartupWMClass=app.keldra.Keldra' '$entry'"
 for size in 16 22 24 32 48 64 128 256; do
   check "the ${size}px icon" test -s "$HOME/.local/share/icons/hicolor/${size}x${size}/apps/app.keldra.Keldra.png"
 done

@@ -8,8 +8,10 @@
 //                                 of the tray item at bus name NAME, as JSON
 //   shell_probe notifications FILE
 //                                 a fake notification server that appends one
-//                                 JSON line per notification (title as summary,
-//                                 body) to FILE
+//                                 JSON line per notification (id, title as
+//                                 summary, body, actions) to FILE; its extra
+//                                 method Invoke(id, action) clicks one, as a
+//                                 user does
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -113,6 +115,9 @@ constexpr const char* kNotificationsXml = R"xml(
       <arg type="a{sv}" direction="in"/><arg type="i" direction="in"/><arg type="u" direction="out"/>
     </method>
     <method name="CloseNotification"><arg type="u" direction="in"/></method>
+    <method name="Invoke"><arg type="u" direction="in"/><arg type="s" direction="in"/></method>
+    <signal name="ActionInvoked"><arg type="u"/><arg type="s"/></signal>
+    <signal name="NotificationClosed"><arg type="u"/><arg type="u"/></signal>
     <method name="GetServerInformation">
       <arg type="s" direction="out"/><arg type="s" direction="out"/><arg type="s" direction="out"/>
       <arg type="s" direction="out"/>
@@ -129,10 +134,20 @@ std::string json_text(const char* text) {
   return out + "\"";
 }
 
-void on_notification_method(GDBusConnection*, const char*, const char*, const char*, const char* method,
+std::string json_texts(GVariant* texts) {
+  std::string out = "[";
+  GVariantIter iter;
+  g_variant_iter_init(&iter, texts);
+  const char* text;
+  while (g_variant_iter_next(&iter, "&s", &text)) out += (out.size() > 1 ? "," : "") + json_text(text);
+  return out + "]";
+}
+
+void on_notification_method(GDBusConnection* bus, const char*, const char*, const char*, const char* method,
                             GVariant* params, GDBusMethodInvocation* invocation, gpointer) {
+  static guint32 last_id = 0;
   if (std::strcmp(method, "GetCapabilities") == 0) {
-    const char* caps[] = {"body", nullptr};
+    const char* caps[] = {"body", "actions", nullptr};
     g_dbus_method_invocation_return_value(invocation, g_variant_new("(^as)", caps));
   } else if (std::strcmp(method, "GetServerInformation") == 0) {
     g_dbus_method_invocation_return_value(invocation, g_variant_new("(ssss)", "fake", "keldra", "1", "1.2"));
@@ -151,14 +166,25 @@ void on_notification_method(GDBusConnection*, const char*, const char*, const ch
       g_variant_get_child(image, 0, "i", &image_width);
       g_variant_unref(image);
     }
+    const guint32 id = ++last_id;
     std::ofstream(g_out, std::ios::app)
-        << "{\"appName\":" << json_text(app_name) << ",\"appIcon\":" << json_text(app_icon)
+        << "{\"id\":" << id << ",\"appName\":" << json_text(app_name) << ",\"appIcon\":" << json_text(app_icon)
         << ",\"summary\":" << json_text(summary) << ",\"body\":" << json_text(body)
         << ",\"desktopEntry\":" << json_text(entry)
-        << ",\"imageWidth\":" << image_width << "}\n";
+        << ",\"imageWidth\":" << image_width << ",\"actions\":" << json_texts(actions) << "}\n";
     g_variant_unref(actions);
     g_variant_unref(hints);
-    g_dbus_method_invocation_return_value(invocation, g_variant_new("(u)", 1u));
+    g_dbus_method_invocation_return_value(invocation, g_variant_new("(u)", id));
+  } else if (std::strcmp(method, "Invoke") == 0) {
+    guint32 id;
+    const char* action;
+    g_variant_get(params, "(u&s)", &id, &action);
+    // as a server does: the action, then the notification closed (2: dismissed by the user)
+    g_dbus_connection_emit_signal(bus, nullptr, "/org/freedesktop/Notifications", "org.freedesktop.Notifications",
+                                  "ActionInvoked", g_variant_new("(us)", id, action), nullptr);
+    g_dbus_connection_emit_signal(bus, nullptr, "/org/freedesktop/Notifications", "org.freedesktop.Notifications",
+                                  "NotificationClosed", g_variant_new("(uu)", id, 2u), nullptr);
+    g_dbus_method_invocation_return_value(invocation, nullptr);
   } else {
     g_dbus_method_invocation_return_value(invocation, nullptr);
   }

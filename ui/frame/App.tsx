@@ -4,6 +4,7 @@ import { CategoriesView } from './CategoriesView';
 import { CommunityFooter } from './CommunityFooter';
 import { FeedFrame } from './FeedFrame';
 import { statusLevelLabel } from './format';
+import { useNotificationClicks } from './notificationClicks';
 import { refreshTogether, usePageWideRefresh } from './pageRefresh';
 import { SettingsDialog } from './SettingsDialog';
 import { StatusHero } from './StatusHero';
@@ -101,6 +102,7 @@ export function App() {
     ]);
   };
   usePageWideRefresh(refreshAll);
+  useNotificationClicks(setView);
 
   const currentStatus = serviceStatus.snapshot?.currentStatus ?? null;
   const statusLevel = currentStatus?.level ?? 'unknown';

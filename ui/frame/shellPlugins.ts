@@ -9,7 +9,8 @@
 //   plugin:autostart|disable      {}                            → null
 //   plugin:notification|is_permission_granted {}                → boolean
 //   plugin:notification|request_permission    {}                → "granted" | "denied" | "default"
-//   plugin:notification|notify    {options: {title, body}}      → null
+//   plugin:notification|notify    {options: {title, body}, view?} → null; a click on the
+//     notification shows the window and emits "notification-activated" {view} (null without)
 //   plugin:app|version            {}                            → "0.32.1"
 //   plugin:updater|check          {timeout: ms}                 → null (nothing newer) or
 //                                                                 {rid, version, currentVersion, date, body}
@@ -41,9 +42,10 @@ export async function requestNotificationPermission(): Promise<string> {
   return String(await invoke('plugin:notification|request_permission', {}));
 }
 
-// The page's one way to raise a system notification.
-export async function sendSystemNotification(title: string, body: string): Promise<void> {
-  await invoke('plugin:notification|notify', { options: { title, body } });
+// The page's one way to raise a system notification; `view` is the view a
+// click on it opens.
+export async function sendSystemNotification(title: string, body: string, view?: string): Promise<void> {
+  await invoke('plugin:notification|notify', view ? { options: { title, body }, view } : { options: { title, body } });
 }
 
 export async function installedVersion(): Promise<string> {

@@ -101,6 +101,14 @@ describe('useUpdateNotifier', () => {
     expect(sent(bridge)).toEqual([]);
   });
 
+  it('each notification names its feed's view, which a click on it opens', () => {
+    const bridge = installFakeBridge({ 'plugin:notification|notify': () => null });
+    const first = input({ announcements: announcements('a'), news: news('n1'), status: status('operational', 'Up') });
+    const { rerender } = renderHook((props: UpdateNotifierInput) => useUpdateNotifier(props), { initialProps: first });
+    rerender(input({ announcements: announcements('b', 'a'), news: news('n2', 'n1'), status: status('degraded', 'Slow') }));
+    expect(bridge.callsOf('plugin:notification|notify').map((args) => args.view)).toEqual(['announcements', 'status', 'news']);
+  });
+
   it('a rejected send is logged', async () => {
     installFakeBridge({ 'plugin:notification|notify': rejects('no notification server') });
     const logged = vi.spyOn(console, 'error').mockImplementation(() => undefined);

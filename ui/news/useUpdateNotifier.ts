@@ -25,8 +25,9 @@ function allowed(settings: AppSettings, feed: ListFeed | 'status'): boolean {
   return isDesktopApp() && settings.notificationsEnabled && settings[notifyFlag(feed)] === true;
 }
 
-function send(notification: SystemNotification): void {
-  sendSystemNotification(notification.title, notification.body).catch((error: unknown) => {
+// A click on the notification opens the feed's view, whose id is the feed's.
+function send(notification: SystemNotification, view: ListFeed | 'status'): void {
+  sendSystemNotification(notification.title, notification.body, view).catch((error: unknown) => {
     console.error('Could not send a system notification.', error);
   });
 }
@@ -39,7 +40,7 @@ function useListNotifier(feed: ListFeed, items: readonly NotifiableItem[] | unde
     const seen = seenRef.current ?? new Set<string>();
     for (const item of items) seen.add(item.id);
     seenRef.current = seen;
-    if (fresh.length > 0 && allowed(settings, feed)) send(listNotification(feed, fresh));
+    if (fresh.length > 0 && allowed(settings, feed)) send(listNotification(feed, fresh), feed);
   }, [feed, items, settings]);
 }
 
@@ -54,7 +55,7 @@ export function useUpdateNotifier({ settings, announcements, status, patchNotes,
     const previous = statusKeyRef.current;
     statusKeyRef.current = key;
     if (previous !== undefined && previous !== key && allowed(settings, 'status')) {
-      send({ title: statusNotificationTitle, body: current.message });
+      send({ title: statusNotificationTitle, body: current.message }, 'status');
     }
   }, [current, settings]);
 

@@ -154,6 +154,20 @@ TEST(Plugins, AddressOfACall) {
   EXPECT_EQ(call_address("plugin:opener|open_url", {{"url", 3}}), "");
 }
 
+TEST(Plugins, ANotificationNamesOnlyAPlainView) {
+  using json = nlohmann::json;
+  const std::pair<json, std::string> cases[] = {
+      {{{"options", {{"title", "t"}}}, {"view", "patch-notes"}}, "patch-notes"},
+      {{{"options", {{"title", "t"}}}}, ""},
+      {{{"view", 3}}, ""},
+      {{{"view", "News"}}, ""},
+      {{{"view", "x'); alert(1); //"}}, ""},
+      {{{"view", std::string(41, 'a')}}, ""},
+      {json::array(), ""},
+  };
+  for (const auto& [args, view] : cases) EXPECT_EQ(notification_view(args), view) << args.dump();
+}
+
 TEST(Plugins, AppImageIsTrustedOnlyWhenItsFolderHoldsTheProgram) {
   namespace fs = std::filesystem;
   const testing::TempDir folder("keldra-appdir");

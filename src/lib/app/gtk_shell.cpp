@@ -105,7 +105,8 @@ GtkShell::GtkShell(config::ApplicationContext context, std::vector<std::string> 
     }
   }
 #endif
-  plugins_ = std::make_unique<PluginHost>(PluginEnvironment{context_, program});
+  plugins_ = std::make_unique<PluginHost>(PluginEnvironment{
+      context_, program, [this](const std::string& view) { on_notification_activated(*this, view); }});
   add_net_plugins(*plugins_, NetPluginEnvironment{
       context_, program, args_, http_options(), post_to_loop(), *jobs_,
       [this](const std::string& event, const std::string& payload) {

@@ -1,8 +1,10 @@
-// The program's entry: single instance first (before any display is opened),
-// then the built-in context on a start-up thread with a large stack, then the
-// window, setup and the event loop.
+// The program's entry: the command line's information options, then single
+// instance (before any display is opened), then the built-in context on a
+// start-up thread with a large stack, then the window, setup and the event loop.
 
+#include <glib-unix.h>
 #include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -13,6 +15,7 @@
 #include "lib/app/gtk_shell.h"
 #include "lib/config/built_in.h"
 #include "lib/platform/renderer_workaround.h"
+#include "lib/shell/command_line.h"
 #include "lib/shell/setup.h"
 
 namespace keldra {
@@ -60,9 +63,45 @@ std::string current_folder() {
   return getcwd(buf, sizeof buf) ? buf : "";
 }
 
+// --version and --help answer, an unknown option is refused; none of them
+// opens a display or reaches a running instance.
+void answer_information_options(int argc, char** argv, const std::string& version) {
+#ifdef KELDRA_AUTOMATION
+  const std::vector<std::string> build_options{"--automation"};  // WebDriver's, test builds only
+#else
+  const std::vector<std::string> build_options;
+#endif
+  const CommandLine line = read_command_line({argv + 1, argv + argc}, version, build_options);
+  if (line.action == CommandLine::Action::Run) return;
+  const bool refused = line.action == CommandLine::Action::Refuse;
+  std::fputs(line.text.c_str(), refused ? stderr : stdout);
+  std::fflush(nullptr);
+  _exit(refused ? 2 : 0);
+}
+
+// Ctrl-C in a terminal and a session's SIGTERM end the program as "Quit" does,
+// so the web view still writes its storage out.
+void quit_on_signals(GtkShell& shell) {
+  for (int signal_number : {SIGINT, SIGTERM}) {
+    g_unix_signal_add(
+        signal_number,
+        [](gpointer data) -> gboolean {
+          static_cast<GtkShell*>(data)->exit(0);
+          return G_SOURCE_REMOVE;
+        },
+        &shell);
+  }
+}
+
 void run(int argc, char** argv) {
+  // kept whole: the hand-over and a restart pass the arguments on as given
   std::vector<std::string> args(argv, argv + argc);
-  const std::string app_id = config::built_in_app_config().identifier;
+  const config::AppConfig app_config = config::built_in_app_config();
+  const std::string& app_id = app_config.identifier;
+  g_set_prgname(app_id.c_str());
+  // GTK's own options (--display, ...) are taken out first; no display is opened here
+  gtk_parse_args(&argc, &argv);
+  answer_information_options(argc, argv, app_config.version);
 
   // A second start hands over and ends before any window exists.
   auto folder = platform::private_runtime_folder(app_id);
@@ -79,7 +118,6 @@ void run(int argc, char** argv) {
   context.assets = assets::embedded_assets();
 
   platform::apply_renderer_workaround();
-  g_set_prgname(app_id.c_str());
   if (!gtk_init_check(&argc, &argv)) fatal("error while running Keldra");
   // WM_CLASS both ways the app id, as the menu entry's StartupWMClass says
   gdk_set_program_class(app_id.c_str());
@@ -87,6 +125,7 @@ void run(int argc, char** argv) {
   GtkShell shell(std::move(context), std::move(args), std::move(*lock));
   if (auto window = shell.create_main_window(); !window) fatal(window.error());
   if (auto setup = setup_app(shell); !setup) fatal(setup.error());
+  quit_on_signals(shell);
   gtk_main();
   shell.exit(0);
 }

@@ -43,6 +43,14 @@ std::string resolve_program_path() {
   return program_path(std::getenv("APPIMAGE"), std::getenv("APPDIR"), exe);
 }
 
+std::string notification_view(const json& args) {
+  if (!args.is_object() || !args.contains("view") || !args["view"].is_string()) return {};
+  const std::string view = args["view"].get<std::string>();
+  const bool plain = !view.empty() && view.size() <= 40 &&
+                     view.find_first_not_of("abcdefghijklmnopqrstuvwxyz-") == std::string::npos;
+  return plain ? view : std::string();
+}
+
 PluginHost::PluginHost(PluginEnvironment env) : env_(std::move(env)) { add_builtin(); }
 
 void PluginHost::call(const std::string& command, const json& args, Responder respond) {
@@ -102,12 +110,15 @@ void PluginHost::add_builtin() {
       });
   add("plugin:notification|request_permission",
       [](const json&, const std::string&, Responder respond) { respond(std::string("\"granted\"")); });
-  add("plugin:notification|notify", [app_id](const json& args, const std::string&, Responder respond) {
+  add("plugin:notification|notify", [this, app_id](const json& args, const std::string&, Responder respond) {
     const json& options = args.contains("options") && args["options"].is_object() ? args["options"] : args;
     const auto field = [&](const char* key) {
       return options.contains(key) && options[key].is_string() ? options[key].get<std::string>() : std::string();
     };
-    platform::send_notification(app_id, field("title"), field("body"), [respond](Status shown) {
+    std::function<void()> activated;
+    if (env_.notification_activated)
+      activated = [on = env_.notification_activated, view = notification_view(args)] { on(view); };
+    platform::send_notification(app_id, field("title"), field("body"), std::move(activated), [respond](Status shown) {
       respond(shown ? Result<std::string>(std::string("null")) : Result<std::string>(Error{shown.error()}));
     });
   });

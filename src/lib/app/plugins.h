@@ -19,7 +19,14 @@ namespace keldra {
 struct PluginEnvironment {
   const config::ApplicationContext& context;
   std::string program_path;  // the running program, resolved at start
+  // A click on a notification the page sent, with the view it names ("" for
+  // none); on the main loop.
+  std::function<void(const std::string& view)> notification_activated = {};
 };
+
+// The view a notification is about (the call's `view`, beside its options),
+// when it is a plain view id (lower-case letters and "-", at most 40); else "".
+std::string notification_view(const nlohmann::json& args);
 
 class PluginHost {
  public:

@@ -37,8 +37,11 @@ void configure_notification_sender(NotificationSender sender);
 // The "image-data" hint's value, (iiibiiay), or null for an unusable image.
 GVariant* notification_image_data(const IconImage& image);
 
-// Shows a notification; `done` runs on the main loop with the outcome.
+// Shows a notification; `done` runs on the main loop with the outcome. Where
+// the server offers actions and `activated` is set, a click on the
+// notification (its default action, "Open <app name>") runs `activated` on the
+// main loop, as activating a toast does.
 void send_notification(std::string_view app_id, std::string title, std::string body,
-                       std::function<void(Status)> done);
+                       std::function<void()> activated, std::function<void(Status)> done);
 
 }  // namespace keldra::platform

@@ -21,6 +21,7 @@ struct TrayMenuItem {
 struct TraySettings {
   std::string id;
   std::string tooltip;
+  std::string description;       // the tooltip's second line
   std::vector<IconImage> icons;  // the pixmaps offered to the tray host, any sizes; empty for none
   std::string icon_name;         // a theme icon name once the icon is installed, else empty
   std::vector<TrayMenuItem> menu;

@@ -138,7 +138,8 @@ class SniTray : public Tray {
     if (p == "IconName") return g_variant_new_string(self->settings_.icon_name.c_str());
     if (p == "OverlayIconPixmap" || p == "AttentionIconPixmap") return empty_pixmaps();
     if (p == "ToolTip")
-      return g_variant_new("(s@a(iiay)ss)", "", empty_pixmaps(), self->settings_.tooltip.c_str(), "");
+      return g_variant_new("(s@a(iiay)ss)", self->settings_.icon_name.c_str(), empty_pixmaps(),
+                           self->settings_.tooltip.c_str(), self->settings_.description.c_str());
     if (p == "ItemIsMenu") return g_variant_new_boolean(FALSE);
     if (p == "Menu") return g_variant_new_object_path(kMenuPath);
     return g_variant_new_string("");  // the remaining icon and movie names

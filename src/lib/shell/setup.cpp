@@ -28,6 +28,7 @@ Status setup_app(AppShell& app) {
   TraySettings tray;
   tray.id = "main-tray";
   tray.tooltip = "Keldra";
+  tray.description = "Star Citizen news, reference, trading and your gameplay history";
   tray.icons = tray_icons(app.icon_images());
   tray.icon_name = app.installed_icon_name();
   tray.menu = {{"open", "Open Keldra"}, {"refresh", "Refresh now"}, {"quit", "Quit"}};
@@ -77,6 +78,11 @@ void handle_tray_icon_event(AppShell& app, const TrayIconEvent& event) {
   if (event.kind == TrayIconEvent::Kind::Click && event.button == TrayIconEvent::Button::Left &&
       event.state == TrayIconEvent::State::Up)
     show_main_window(app);
+}
+
+void on_notification_activated(AppShell& app, const std::string& view) {
+  show_main_window(app);
+  app.emit("notification-activated", view.empty() ? nlohmann::json(nullptr) : nlohmann::json{{"view", view}});
 }
 
 void on_second_instance(AppShell& app, const std::vector<std::string>&, const std::string&) {

@@ -29,6 +29,11 @@ void handle_tray_menu_event(AppShell& app, std::string_view id);
 // A released left click shows the main window; every other event is ignored.
 void handle_tray_icon_event(AppShell& app, const TrayIconEvent& event);
 
+// A click on a notification: shows the main window and tells the page which
+// view the notification was about (event "notification-activated", payload
+// {view}, or null when it names none).
+void on_notification_activated(AppShell& app, const std::string& view);
+
 // A second start shows the main window; its arguments change nothing.
 void on_second_instance(AppShell& app, const std::vector<std::string>& args,
                         const std::string& cwd);

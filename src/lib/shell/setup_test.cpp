@@ -176,6 +176,22 @@ TEST(Setup, TrayMenu) {
   }
 }
 
+TEST(Setup, NotificationClickShowsTheWindowAndNamesItsView) {
+  const std::vector<std::string> shown{"unminimize", "show", "focus"};
+  FakeShell about_news;
+  on_notification_activated(about_news, "news");
+  EXPECT_EQ(about_news.window.calls, shown);
+  ASSERT_EQ(about_news.emitted.size(), 1u);
+  EXPECT_EQ(about_news.emitted[0].first, "notification-activated");
+  EXPECT_EQ(about_news.emitted[0].second, (nlohmann::json{{"view", "news"}}));
+
+  FakeShell no_view;
+  on_notification_activated(no_view, "");
+  EXPECT_EQ(no_view.window.calls, shown);
+  ASSERT_EQ(no_view.emitted.size(), 1u);
+  EXPECT_TRUE(no_view.emitted[0].second.is_null());
+}
+
 TEST(Setup, TrayIconEvents) {
   using E = TrayIconEvent;
   const std::pair<E, bool> cases[] = {
