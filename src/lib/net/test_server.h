@@ -40,8 +40,9 @@ struct LoggedRequest {
   std::string header(std::string_view name) const;
 };
 
-// `text` gzip-compressed, for Content-Encoding answers.
+// `text` compressed, for Content-Encoding answers: gzip, and "deflate" (zlib's form).
 std::string gzip(std::string_view text);
+std::string deflate(std::string_view text);
 
 class TestHttpsServer {
  public:
