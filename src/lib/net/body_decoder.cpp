@@ -60,7 +60,14 @@ size_t BodyDecoder::decode(std::string_view raw, std::string_view* piece) {
   z.avail_in = static_cast<uInt>(raw.size());
   z.next_out = reinterpret_cast<Bytef*>(out_.data());
   z.avail_out = static_cast<uInt>(out_.size());
+  const bool at_start = z.total_in == 0;
   const int rc = inflate(&z, Z_NO_FLUSH);
+  if (rc == Z_DATA_ERROR && coding_ == Coding::kDeflate && at_start && !bare_) {
+    // Some servers send "deflate" without zlib's header: read it bare.
+    bare_ = true;
+    inflateReset2(&z, -15);
+    return decode(raw, piece);
+  }
   *piece = std::string_view(out_.data(), out_.size() - z.avail_out);
   if (rc == Z_STREAM_END) {
     ended_ = true;

@@ -60,6 +60,7 @@ class BodyDecoder {
   const Coding coding_;
   std::unique_ptr<z_stream> zlib_;  // made with the first compressed byte
   bool ended_ = false;              // the compressed stream is complete; the rest is ignored
+  bool bare_ = false;               // "deflate" without zlib's header
   std::string out_;
   std::string later_;     // the piece left for later
   uint64_t fed_ = 0;      // raw bytes, from the start of the next call's, already decoded

@@ -29,6 +29,7 @@ TEST(BodyDecoderTest, DecodesNoFurtherThanTheReaderTakes) {
       {"gzip", testing::gzip(body)},
       {"x-gzip", testing::gzip(body)},
       {"deflate", testing::deflate(body)},
+      {"Deflate", testing::bare_deflate(body)},
       {"identity, GZIP", testing::gzip(body)},
   };
   for (const Case& c : cases) {

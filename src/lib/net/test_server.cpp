@@ -74,7 +74,7 @@ bool write_all(SSL* ssl, std::string_view bytes) {
 
 namespace {
 
-// `text` compressed in zlib's form, or gzip's (window bits 15 + 16).
+// `text` compressed in zlib's form, gzip's (window bits 15 + 16) or bare (-15).
 std::string compress(std::string_view text, int window_bits) {
   z_stream z{};
   deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, window_bits, 8, Z_DEFAULT_STRATEGY);
@@ -93,6 +93,7 @@ std::string compress(std::string_view text, int window_bits) {
 
 std::string gzip(std::string_view text) { return compress(text, 15 + 16); }
 std::string deflate(std::string_view text) { return compress(text, 15); }
+std::string bare_deflate(std::string_view text) { return compress(text, -15); }
 
 std::string LoggedRequest::header(std::string_view name) const {
   for (const auto& [key, value] : headers) {
