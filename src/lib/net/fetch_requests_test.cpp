@@ -54,6 +54,17 @@ Result<FetchResponse> send_and_wait(FetchRequests& table, uint64_t rid) {
   return head.get();
 }
 
+// Fetches and sends `url`, waits for its head and asks for its body, which
+// `body` then gets: the request id.
+Result<uint64_t> read_when_in(FetchRequests& table, const std::string& url, Answer<std::string>& body) {
+  Result<uint64_t> rid = table.fetch(url);
+  if (!rid) return rid;
+  Result<FetchResponse> head = send_and_wait(table, *rid);
+  if (!head) return Error{head.error()};
+  table.read_body(head->response_rid, body.callback());
+  return rid;
+}
+
 class FetchRequestsTest : public ::testing::Test {
  protected:
   // Options trusting the server, with these limits for each fetch.
@@ -407,20 +418,12 @@ TEST_F(FetchRequestsTest, ANearLimitTricklingAnswerDoesNotHoldAnotherHostsAnswer
   other.route("/answer", {200, {}, answer, false});
   FetchRequests table(admit_test, limited(kLimit, kPageFetchTimeLimit), 2 * kLimit);
 
-  Result<uint64_t> hog = table.fetch(server.url("/hog"));
+  Answer<std::string> hog_body, body;
+  Result<uint64_t> hog = read_when_in(table, server.url("/hog"), hog_body);
   ASSERT_OK(hog);
-  Result<FetchResponse> hog_head = send_and_wait(table, *hog);
-  ASSERT_OK(hog_head);
-  Answer<std::string> hog_body;
-  table.read_body(hog_head->response_rid, hog_body.callback());
   ASSERT_TRUE(eventually([&] { return table.most_held_bytes() > kLimit - kMiB / 2; }));
 
-  Result<uint64_t> rid = table.fetch(other.url("/answer"));
-  ASSERT_OK(rid);
-  Result<FetchResponse> head = send_and_wait(table, *rid);
-  ASSERT_OK(head);
-  Answer<std::string> body;
-  table.read_body(head->response_rid, body.callback());
+  ASSERT_OK(read_when_in(table, other.url("/answer"), body));
   ASSERT_TRUE(body.arrives());
   Result<std::string> bytes = body.get();
   ASSERT_OK(bytes);
