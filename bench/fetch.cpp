@@ -115,7 +115,7 @@ struct Unread {
   int ok = 0;               // whole once read
 };
 
-// 32 answers of `path` sent at once; their bodies are read only once the
+// 32 answers of `address` sent at once; their bodies are read only once the
 // bodies held have not grown for a second.
 Unread unread_answers(const net::HttpOptions& options, const std::string& address) {
   const auto admit = [](const net::Address&) { return Status(); };

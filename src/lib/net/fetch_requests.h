@@ -6,10 +6,10 @@
 // never holds up another fetch. The bodies held at once are bounded together
 // (the rule is the constructor's): a piece that finds no room waits (its
 // transfer pauses, nothing more is decoded) until bodies are read or dropped,
-// or until its time limit ends it with a text that says why. Answers arrive through
-// callbacks on the loop's thread (or at once on the caller's thread, for an
-// unknown id or a body already in), and each callback runs exactly once.
-// Thread-safe.
+// or until its time limit ends it with a text that says why. Answers arrive
+// through callbacks on the loop's thread (or at once on the caller's thread,
+// for an unknown id or a body already in), and each callback runs exactly
+// once. Thread-safe.
 
 #include <atomic>
 #include <cstdint>
@@ -95,7 +95,7 @@ class FetchRequests {
   const AdmitFn admit_;
   const HttpOptions options_;
   const uint64_t max_held_;
-  const uint64_t shared_held_;  // what transfers other than the oldest may hold
+  const uint64_t shared_held_;  // what is held but the oldest's, at most, when another takes
   mutable std::mutex mutex_;    // guards everything below and every Transfer's fields
   uint64_t next_id_ = 1;
   std::map<uint64_t, std::shared_ptr<Transfer>> requests_;   // until the transfer ends
