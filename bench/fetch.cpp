@@ -1,9 +1,12 @@
 // The page's fetch table against a loopback HTTPS server run in a child
 // process (so its memory is not counted): how long one host's fetch waits
 // while 40 answers of another host drip just above the speed floor, and the
-// peak memory of 32 answers of 31 MiB read at once, as the page reads them.
+// peak memory of 32 answers of 31 MiB read at once, as the page reads them;
+// and the memory that 32 such answers take while the page has read none of
+// them yet, plain and gzip-compressed (a few KiB on the wire each).
 // Prints one JSON object.
 
+#include <malloc.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -43,7 +46,9 @@ Servers start_servers() {
     net::testing::TestHttpsServer slow, quick;
     slow.route("/drip", {200, {}, "", false, false, 200});  // 2000 bytes a second
     quick.route("/quick", {200, {}, "quick", false});
-    quick.route("/big", {200, {}, std::string(31 * net::kMiB, 'b'), false});
+    const std::string big(31 * net::kMiB, 'b');
+    quick.route("/big", {200, {}, big, false});
+    quick.route("/gzip", {200, {{"Content-Encoding", "gzip"}}, net::testing::gzip(big), false});
     const std::string line =
         std::to_string(slow.port()) + " " + std::to_string(quick.port()) + " " + quick.ca_file() + "\n";
     if (write(ready[1], line.data(), line.size()) < 0) _exit(1);
@@ -69,14 +74,15 @@ Servers start_servers() {
 
 std::string url(int port, const std::string& path) { return "https://127.0.0.1:" + std::to_string(port) + path; }
 
-// Peak resident memory of this process so far, in MiB.
-long peak_rss_mib() {
+// A figure of /proc/self/status ("VmHWM:" peak, "VmRSS:" now), in MiB.
+long status_mib(const std::string& key) {
   std::ifstream status("/proc/self/status");
   for (std::string line; std::getline(status, line);) {
-    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6)) / 1024;
+    if (line.rfind(key, 0) == 0) return std::stol(line.substr(key.size())) / 1024;
   }
   return -1;
 }
+long peak_rss_mib() { return status_mib("VmHWM:"); }
 
 // fetch, send and read_body, as the page's bridge does: the body's size, the
 // body itself dropped at once as the bridge hands it on; `rid` gets the
@@ -102,6 +108,54 @@ std::future<Result<uint64_t>> get(net::FetchRequests& table, const std::string& 
 
 double ms_since(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+struct Unread {
+  long rss_growth_mib = 0;  // while all 32 answers wait, none read
+  int ok = 0;               // whole once read
+};
+
+// 32 answers of `address` sent at once; their bodies are read only once the
+// bodies held have not grown for a second.
+Unread unread_answers(const net::HttpOptions& options, const std::string& address) {
+  const auto admit = [](const net::Address&) { return Status(); };
+  net::FetchRequests table(admit, options);
+  malloc_trim(0);  // what earlier rounds freed is not counted as taken here
+  const long rss_before = status_mib("VmRSS:");
+  std::vector<std::future<Result<net::FetchResponse>>> heads;
+  for (int i = 0; i < 32; ++i) {
+    auto head = std::make_shared<std::promise<Result<net::FetchResponse>>>();
+    heads.push_back(head->get_future());
+    Result<uint64_t> rid = table.fetch(address + "?n=" + std::to_string(i));
+    if (!rid) std::exit(1);
+    table.send(*rid, [head](Result<net::FetchResponse> r) { head->set_value(std::move(r)); });
+  }
+  std::vector<uint64_t> response_rids;
+  for (auto& head : heads) {
+    Result<net::FetchResponse> r = head.get();
+    if (!r) std::fprintf(stderr, "unread: %s\n", r.error().c_str());
+    response_rids.push_back(r ? r->response_rid : 0);
+  }
+  for (uint64_t held = 1, last = 0; held != last;) {
+    last = held;
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    held = table.most_held_bytes();
+  }
+  std::this_thread::sleep_for(std::chrono::seconds(1));  // what the transfers decode beside it
+  Unread out;
+  out.rss_growth_mib = status_mib("VmRSS:") - rss_before;
+  std::vector<std::future<Result<std::string>>> bodies;
+  for (uint64_t response_rid : response_rids) {
+    auto body = std::make_shared<std::promise<Result<std::string>>>();
+    bodies.push_back(body->get_future());
+    table.read_body(response_rid, [body](Result<std::string> r) { body->set_value(std::move(r)); });
+  }
+  for (auto& body : bodies) {
+    Result<std::string> r = body.get();
+    if (!r) std::fprintf(stderr, "unread: %s\n", r.error().c_str());
+    out.ok += r.ok() && r->size() == 31 * net::kMiB;
+  }
+  return out;
 }
 
 }  // namespace
@@ -147,10 +201,17 @@ int main() {
   }
   const long rss_after = peak_rss_mib();
 
+  options.time_limit = std::chrono::seconds(120);
+  const Unread plain = unread_answers(options, url(servers.quick_port, "/big"));
+  const Unread gzip = unread_answers(options, url(servers.quick_port, "/gzip"));
+
   close(servers.quit_fd);
   waitpid(servers.pid, nullptr, 0);
   std::printf(
       "{\"quick_fetch_behind_40_drips_ms\": %.1f, \"large_answers_ok\": %d, \"large_answers_ms\": %.0f, "
-      "\"peak_rss_mib_before_large\": %ld, \"peak_rss_mib_after_large\": %ld}\n",
-      quick_ms, large_ok, large_ms, rss_before, rss_after);
+      "\"peak_rss_mib_before_large\": %ld, \"peak_rss_mib_after_large\": %ld, "
+      "\"unread_plain_rss_growth_mib\": %ld, \"unread_plain_ok\": %d, "
+      "\"unread_gzip_rss_growth_mib\": %ld, \"unread_gzip_ok\": %d}\n",
+      quick_ms, large_ok, large_ms, rss_before, rss_after, plain.rss_growth_mib, plain.ok, gzip.rss_growth_mib,
+      gzip.ok);
 }

@@ -88,7 +88,7 @@ LoopHandlers FetchRequests::handlers(const std::shared_ptr<Transfer>& transfer) 
       response_rid = next_id_++;
       responses_[response_rid] = transfer;
       transfer->arrival = next_arrival_++;
-      arriving_.insert(transfer->arrival);
+      arriving_.emplace(transfer->arrival, transfer.get());
       transfer->response_rid = response_rid;
       done = std::exchange(transfer->on_response, nullptr);
     }
@@ -103,8 +103,11 @@ LoopHandlers FetchRequests::handlers(const std::shared_ptr<Transfer>& transfer) 
 Take FetchRequests::take(Transfer& transfer, std::string_view chunk) {
   std::lock_guard lock(mutex_);
   if (transfer.dropped) return Take::kStop;
-  const bool oldest = !arriving_.empty() && *arriving_.begin() == transfer.arrival;
-  if (held_ + chunk.size() > (oldest ? max_held_ : shared_held_)) {
+  // The oldest counts all that is held; the others only what is not the
+  // oldest's, which stays within one body's limit.
+  const Transfer* oldest = arriving_.empty() ? &transfer : arriving_.begin()->second;
+  const uint64_t counted = oldest == &transfer ? held_ : held_ - oldest->held;
+  if (counted + chunk.size() > (oldest == &transfer ? max_held_ : shared_held_)) {
     transfer.waiting = true;
     return Take::kLater;
   }

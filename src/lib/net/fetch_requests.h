@@ -3,13 +3,13 @@
 // request is admitted and numbered first (fetch), sent (fetch_send), its body
 // read (fetch_read_body), and either can be dropped (fetch_cancel,
 // fetch_cancel_body). Every transfer runs on one HttpLoop, so a slow answer
-// never holds up another fetch. The bodies held at once, arriving or not yet
-// read, are bounded together: a piece that would pass the bound waits (its
-// transfer pauses) until bodies are read or dropped, or until its time limit
-// ends it with a text that says why. Answers arrive through
-// callbacks on the loop's thread (or at once on the caller's thread, for an
-// unknown id or a body already in), and each callback runs exactly once.
-// Thread-safe.
+// never holds up another fetch. The bodies held at once are bounded together
+// (the rule is the constructor's): a piece that finds no room waits (its
+// transfer pauses, nothing more is decoded) until bodies are read or dropped,
+// or until its time limit ends it with a text that says why. Answers arrive
+// through callbacks on the loop's thread (or at once on the caller's thread,
+// for an unknown id or a body already in), and each callback runs exactly
+// once. Thread-safe.
 
 #include <atomic>
 #include <cstdint>
@@ -17,7 +17,6 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,10 +46,15 @@ inline constexpr uint64_t kPageFetchesHeldBytes = 64 * kMiB;
 class FetchRequests {
  public:
   // `admit` is the fetch allow-list check. Options without a body limit or a
-  // time limit get the page's. The bodies held at once stay within
-  // `max_held_bytes` (at least one body's limit): the oldest transfer still
-  // arriving may use all of it, the others what one body's limit leaves, so
-  // the oldest always has room once the bodies already in are read.
+  // time limit get the page's. The held bytes are the decoded bytes of every
+  // body arriving or not yet read, and they stay within `max_held_bytes`
+  // (at least one body's limit L). The oldest body still arriving may take a
+  // piece while all that is held fits; any other only while all that is held
+  // but the oldest's fits in `max_held_bytes` - L. The oldest holds at most
+  // L, so the total stays within the bound; it always has its room once the
+  // bodies already in are read, and however slowly it arrives it never takes
+  // the others' room. Beyond the bound each transfer keeps at most one
+  // decoded piece it could not place (BodyDecoder::kPieceBytes).
   FetchRequests(AdmitFn admit, HttpOptions options, uint64_t max_held_bytes = kPageFetchesHeldBytes);
   // Cancels every transfer and waits until each has answered.
   ~FetchRequests();
@@ -91,14 +95,14 @@ class FetchRequests {
   const AdmitFn admit_;
   const HttpOptions options_;
   const uint64_t max_held_;
-  const uint64_t shared_held_;  // what transfers other than the oldest may hold
+  const uint64_t shared_held_;  // what is held but the oldest's, at most, when another takes
   mutable std::mutex mutex_;    // guards everything below and every Transfer's fields
   uint64_t next_id_ = 1;
   std::map<uint64_t, std::shared_ptr<Transfer>> requests_;   // until the transfer ends
   std::map<uint64_t, std::shared_ptr<Transfer>> responses_;  // until the body is read or dropped
   // The bodies arriving, by the order their heads came in: a later head never
   // becomes the oldest, so the oldest's room is never taken back.
-  std::set<uint64_t> arriving_;
+  std::map<uint64_t, Transfer*> arriving_;
   uint64_t next_arrival_ = 0;
   uint64_t held_ = 0;
   uint64_t most_held_ = 0;

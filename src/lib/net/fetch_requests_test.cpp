@@ -54,6 +54,17 @@ Result<FetchResponse> send_and_wait(FetchRequests& table, uint64_t rid) {
   return head.get();
 }
 
+// Fetches and sends `url`, waits for its head and asks for its body, which
+// `body` then gets: the request id.
+Result<uint64_t> read_when_in(FetchRequests& table, const std::string& url, Answer<std::string>& body) {
+  Result<uint64_t> rid = table.fetch(url);
+  if (!rid) return rid;
+  Result<FetchResponse> head = send_and_wait(table, *rid);
+  if (!head) return Error{head.error()};
+  table.read_body(head->response_rid, body.callback());
+  return rid;
+}
+
 class FetchRequestsTest : public ::testing::Test {
  protected:
   // Options trusting the server, with these limits for each fetch.
@@ -355,6 +366,72 @@ TEST_F(FetchRequestsTest, ALaterHeadNeverTakesTheRoomOfTheFirstBody) {
   ASSERT_OK(bytes);
   EXPECT_TRUE(*bytes == part);
   EXPECT_LE(table.most_held_bytes(), kMiB);
+}
+
+// Thirty-two compressed answers, a few KiB on the wire and megabytes once
+// decoded, whose heads are in and whose bodies nobody reads yet: what they
+// hold together stays within the bound (the decoder makes nothing the bound
+// has no room for), and each body is whole once read.
+TEST_F(FetchRequestsTest, CompressedAnswersWaitingUnreadStayWithinTheHeldBound) {
+  constexpr uint64_t kBound = 8 * kMiB;
+  const std::string big(3 * kMiB, 'z');
+  server.route("/gzip", {200, {{"Content-Encoding", "gzip"}}, gzip(big), false});
+  server.route("/deflate", {200, {{"Content-Encoding", "deflate"}}, testing::deflate(big), false});
+  constexpr int kCount = 32;
+  FetchRequests table(admit_test, limited(4 * kMiB, kPageFetchTimeLimit), kBound);
+  std::vector<Answer<FetchResponse>> heads(kCount);
+  for (int i = 0; i < kCount; ++i) {
+    Result<uint64_t> rid = table.fetch(server.url((i % 2 ? "/gzip?n=" : "/deflate?n=") + std::to_string(i)));
+    ASSERT_OK(rid);
+    table.send(*rid, heads[i].callback());
+  }
+  std::vector<uint64_t> response_rids;
+  for (Answer<FetchResponse>& head : heads) {
+    ASSERT_TRUE(head.arrives());
+    Result<FetchResponse> response = head.get();
+    ASSERT_OK(response);
+    response_rids.push_back(response->response_rid);
+  }
+  ASSERT_TRUE(eventually([&] { return table.most_held_bytes() >= kBound - kMiB; }));
+  EXPECT_LE(table.most_held_bytes(), kBound);
+  std::vector<Answer<std::string>> bodies(kCount);  // read all at once, as the page does
+  for (int i = 0; i < kCount; ++i) table.read_body(response_rids[i], bodies[i].callback());
+  for (Answer<std::string>& body : bodies) {
+    ASSERT_TRUE(body.arrives());
+    Result<std::string> bytes = body.get();
+    ASSERT_OK(bytes);
+    EXPECT_TRUE(*bytes == big) << bytes->size() << " bytes";
+  }
+  EXPECT_LE(table.most_held_bytes(), kBound);
+}
+
+// The oldest answer, near its limit and still trickling in, keeps its own
+// room and takes none of the others': another host's answer of a megabyte
+// comes whole while the oldest is still arriving.
+TEST_F(FetchRequestsTest, ANearLimitTricklingAnswerDoesNotHoldAnotherHostsAnswer) {
+  constexpr uint64_t kLimit = 2 * kMiB;
+  TestHttpsServer other;
+  // 4000 bytes a second after its first 1.5 MiB: past the speed floor, and
+  // minutes from its limit.
+  server.route("/hog", {200, {}, std::string(kLimit - kMiB / 2, 'h'), false, false, 400});
+  const std::string answer(kMiB, 'a');
+  other.route("/answer", {200, {}, answer, false});
+  FetchRequests table(admit_test, limited(kLimit, kPageFetchTimeLimit), 2 * kLimit);
+
+  Answer<std::string> hog_body, body;
+  Result<uint64_t> hog = read_when_in(table, server.url("/hog"), hog_body);
+  ASSERT_OK(hog);
+  ASSERT_TRUE(eventually([&] { return table.most_held_bytes() > kLimit - kMiB / 2; }));
+
+  ASSERT_OK(read_when_in(table, other.url("/answer"), body));
+  ASSERT_TRUE(body.arrives());
+  Result<std::string> bytes = body.get();
+  ASSERT_OK(bytes);
+  EXPECT_TRUE(*bytes == answer);
+
+  table.cancel(*hog);
+  EXPECT_EQ(hog_body.get().error(), kRequestCancelled);  // it was still arriving
+  EXPECT_LE(table.most_held_bytes(), 2 * kLimit);
 }
 
 }  // namespace

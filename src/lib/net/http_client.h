@@ -3,7 +3,9 @@
 // https; every address, the first and each redirect hop, is parsed once by
 // libcurl's URL API, passes the caller's admit check on those parts, and that
 // same handle is what libcurl sends. No cookies, no caller headers, TLS
-// verified. Every transfer is bounded: decoded bytes, speed and time.
+// verified. Every transfer is bounded: decoded bytes, speed and time. A body
+// is decoded by the program itself (gzip and deflate, the codings it asks
+// for), piece by piece as the handler takes it, never ahead of it.
 
 #include <atomic>
 #include <chrono>
@@ -90,8 +92,9 @@ struct StreamHandlers {
 // 303, 307, 308) by hand: each Location is resolved against the current
 // address and admitted before it is requested. Any status is an answer; a
 // refusal, a transport failure, a time-out, a transfer too slow, a body past
-// max_body_bytes (too_large_text), too many redirects or `cancel` becoming
-// true (checked during the transfer) fail with a text. Answers the head that
+// max_body_bytes (too_large_text), a body in a coding not read or broken, too
+// many redirects or `cancel` becoming true (checked during the transfer) fail
+// with a text. Answers the head that
 // was handed to on_head.
 Result<HttpHead> http_get_stream(const Address& address, const AdmitFn& admit, const HttpOptions& options,
                                  const StreamHandlers& handlers, const std::atomic<bool>* cancel = nullptr);

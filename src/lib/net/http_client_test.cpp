@@ -80,6 +80,7 @@ TEST_F(HttpClientTest, StatusesAndContentCodings) {
   server.route("/missing", {404, {}, "nope", false});
   server.route("/gone", {410, {}, "", false});
   server.route("/packed", {200, {{"Content-Encoding", "gzip"}}, gzip(text), false});
+  server.route("/deflated", {200, {{"Content-Encoding", "deflate"}}, testing::deflate(text), false});
   struct Case {
     const char* path;
     long status;
@@ -90,6 +91,7 @@ TEST_F(HttpClientTest, StatusesAndContentCodings) {
       {"/missing", 404, "Not Found", "nope", 4},
       {"/gone", 410, "Gone", "", 0},
       {"/packed", 200, "OK", text, std::nullopt},  // decoded; the length would count gzip bytes
+      {"/deflated", 200, "OK", text, std::nullopt},
   };
   for (const Case& c : cases) {
     Result<HttpResponse> r = http_get(server.url(c.path), admit_test, options());
@@ -99,6 +101,27 @@ TEST_F(HttpClientTest, StatusesAndContentCodings) {
     EXPECT_EQ(r->body, c.body) << c.path;
     EXPECT_EQ(r->head.content_length, c.length) << c.path;
   }
+}
+
+// The program asks only for the codings it decodes itself; an answer in
+// another, or one whose data is broken, fails with a text saying so.
+TEST_F(HttpClientTest, AnswersInCodingsNotReadOrBrokenFailWithAText) {
+  server.route("/br", {200, {{"Content-Encoding", "br"}}, "\x1b\x03", false});
+  server.route("/broken", {200, {{"Content-Encoding", "gzip"}}, "not gzip at all", false});
+  struct Case {
+    const char* path;
+    std::string error;
+  } cases[] = {
+      {"/br", "Request to " + server.url("/br") +
+                  " failed: the answer is encoded as \"br\", which the program does not read."},
+      {"/broken", "Request to " + server.url("/broken") + " failed: the answer's gzip data is broken: "},
+  };
+  for (const Case& c : cases) {
+    Result<HttpResponse> r = http_get(server.url(c.path), admit_test, options());
+    ASSERT_FALSE(r.ok()) << c.path;
+    EXPECT_EQ(r.error().substr(0, c.error.size()), c.error) << c.path;
+  }
+  EXPECT_EQ(server.requests().front().header("accept-encoding"), "gzip, deflate");
 }
 
 TEST_F(HttpClientTest, RedirectsAreFollowedByHandAndEachHopIsAdmittedFirst) {

@@ -11,10 +11,12 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "lib/net/body_decoder.h"
 #include "lib/net/http_client.h"
-#include "lib/net/http_loop.h"
+#include "lib/net/http_handlers.h"
 
 namespace keldra::net::detail {
 
@@ -22,10 +24,7 @@ void global_init();
 
 class HttpGet {
  public:
-  using HeadFn = std::function<bool(const HttpHead&)>;
-  using ChunkFn = std::function<Take(std::string_view)>;
-
-  HttpGet(Address address, AdmitFn admit, HttpOptions options, HeadFn on_head, ChunkFn on_chunk,
+  HttpGet(Address address, AdmitFn admit, HttpOptions options, HeadHandler on_head, ChunkHandler on_chunk,
           const std::atomic<bool>* cancel);
   HttpGet(const HttpGet&) = delete;
   HttpGet& operator=(const HttpGet&) = delete;
@@ -45,12 +44,16 @@ class HttpGet {
   static size_t on_body(char* data, size_t size, size_t count, void* user);
   static int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
   std::optional<uint64_t> decoded_length() const;
+  std::string content_encoding() const;
+  // One decoded piece of the body, offered to on_chunk_ within the body limit.
+  Take offer(std::string_view piece);
 
   const Address address_;
   const AdmitFn admit_;
   const HttpOptions options_;
-  const HeadFn on_head_;
-  const ChunkFn on_chunk_;
+  const HeadHandler on_head_;
+  const ChunkHandler on_chunk_;
+  const ChunkHandler offer_ = [this](std::string_view piece) { return offer(piece); };
   const std::atomic<bool>* const cancel_;
   std::optional<std::chrono::steady_clock::time_point> deadline_;
   int redirects_ = -1;  // none sent yet
@@ -63,6 +66,9 @@ class HttpGet {
   char error_[CURL_ERROR_SIZE] = "";
   std::optional<uint64_t> max_body_;  // bytes the body may still take, when limited
   bool too_large_ = false;
+  // The final head's body decoder, or why its body cannot be read.
+  std::unique_ptr<BodyDecoder> decoder_;
+  std::optional<std::string> unreadable_;
   std::vector<HttpHeader> headers_;
   std::optional<std::string> location_;
   bool redirect_ = false;   // the head asked for a redirect; the request was stopped there

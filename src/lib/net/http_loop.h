@@ -8,28 +8,20 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
-#include <string_view>
 #include <thread>
 
 #include "base/result.h"
 #include "lib/net/http_client.h"
+#include "lib/net/http_handlers.h"
 
 namespace keldra::net {
 
-// What a body handler did with a piece of the body.
-enum class Take {
-  kTaken,
-  kLater,  // not now: the transfer pauses, and the same bytes are offered again after wake()
-  kStop,   // the GET ends as cancelled
-};
-
 struct LoopHandlers {
-  // The final response's head, before any of its body. False stops the GET.
-  std::function<bool(const HttpHead&)> on_head;
-  // Each piece of the decoded body, in order.
-  std::function<Take(std::string_view chunk)> on_chunk;
+  HeadHandler on_head;
+  ChunkHandler on_chunk;
   // The GET's end, exactly once: the head handed to on_head, or the failure
   // (as http_get_stream words it).
   std::function<void(Result<HttpHead>)> on_end;
@@ -37,7 +29,7 @@ struct LoopHandlers {
 
 class HttpLoop {
  public:
-  HttpLoop() = default;
+  HttpLoop();
   // Ends every GET still running as cancelled (each on_end runs), then stops.
   ~HttpLoop();
   HttpLoop(const HttpLoop&) = delete;
@@ -64,12 +56,24 @@ class HttpLoop {
     const std::atomic<bool>* cancel;
   };
   void run();
+  // The loop's steps, on its thread.
+  std::deque<Pending> take_arrivals(bool* stopping);
+  void begin(Pending pending);
+  void send(uint64_t order, Running& running);
+  void request_ended(uint64_t order, int rc);  // rc: the request's CURLcode
+  void end(uint64_t order, Result<HttpHead> outcome);
+  void end_cancelled(bool stopping);
+  void resume_paused();
+  void perform();
 
   std::mutex mutex_;
   void* multi_ = nullptr;  // CURLM*, made with the thread by the first start()
   bool stopping_ = false;
   std::deque<Pending> pending_;
   std::atomic<bool> resume_{false};
+  // The loop thread's own: the GETs under way, by age (resumed oldest first).
+  std::map<uint64_t, std::unique_ptr<Running>> running_;
+  uint64_t next_order_ = 0;
   std::thread thread_;
 };
 

@@ -72,9 +72,12 @@ bool write_all(SSL* ssl, std::string_view bytes) {
 
 }  // namespace
 
-std::string gzip(std::string_view text) {
+namespace {
+
+// `text` compressed in zlib's form, gzip's (window bits 15 + 16) or bare (-15).
+std::string compress(std::string_view text, int window_bits) {
   z_stream z{};
-  deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
+  deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, window_bits, 8, Z_DEFAULT_STRATEGY);
   std::string out(deflateBound(&z, text.size()) + 32, '\0');
   z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
   z.avail_in = static_cast<uInt>(text.size());
@@ -85,6 +88,12 @@ std::string gzip(std::string_view text) {
   deflateEnd(&z);
   return out;
 }
+
+}  // namespace
+
+std::string gzip(std::string_view text) { return compress(text, 15 + 16); }
+std::string deflate(std::string_view text) { return compress(text, 15); }
+std::string bare_deflate(std::string_view text) { return compress(text, -15); }
 
 std::string LoggedRequest::header(std::string_view name) const {
   for (const auto& [key, value] : headers) {

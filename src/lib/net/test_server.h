@@ -40,8 +40,11 @@ struct LoggedRequest {
   std::string header(std::string_view name) const;
 };
 
-// `text` gzip-compressed, for Content-Encoding answers.
+// `text` compressed, for Content-Encoding answers: gzip, and "deflate" in
+// zlib's form or bare (as some servers send it).
 std::string gzip(std::string_view text);
+std::string deflate(std::string_view text);
+std::string bare_deflate(std::string_view text);
 
 class TestHttpsServer {
  public:
