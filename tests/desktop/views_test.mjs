@@ -43,8 +43,9 @@ const hosts = [...new Set(Object.keys(hostFolders).map((place) => place.split('/
 const fake = await httpsFake(hosts, home.work, fixtures);
 
 // The home cards in the page's order: the view id (for the picture's name),
-// what shows the view's data has arrived, the controls drawn in it, and texts
-// that must show whole at the window's default size.
+// what shows the view's data has arrived, the controls drawn in it (a
+// checkbox is also ticked), and texts that must show whole at the window's
+// default size.
 const views = [
   ['Announcements', 'announcements', 'article'],
   ['News', 'news', 'article'],
@@ -89,8 +90,9 @@ try {
   const keepPicture = async (name) => fs.writeFileSync(path.join(artifacts, `views-${name}.png`), await steadyPicture());
 
   // A control keeps the page's look when it draws no native box and most of
-  // its part of the window is its own (opaque, dark) background colour.
-  const drawsPageColours = async (view, selector) => {
+  // its part of the window is its own (opaque; unless ticked, dark) background
+  // colour. Gives the colour drawn.
+  const drawsPageColours = async (view, selector, dark = true) => {
     const style = await exec(`const control = document.querySelector(arguments[0]);
       control.scrollIntoView({ block: 'center' });
       const s = getComputedStyle(control);
@@ -102,8 +104,18 @@ try {
     const drawn = commonestColour({ width, height, pixel: (x, y) => window.pixel(left + x, top + y) });
     const [r, g, b, a = 1] = (style.background.match(/[\d.]+/g) ?? []).map(Number);
     const near = a === 1 && Math.max(Math.abs(drawn[0] - r), Math.abs(drawn[1] - g), Math.abs(drawn[2] - b)) <= 12;
-    t.check(`${view}: ${selector} draws with the page's colours`, style.appearance === 'none' && near && r + g + b < 150,
+    t.check(`${view}: ${selector} draws with the page's colours`,
+      style.appearance === 'none' && near && (!dark || r + g + b < 150),
       `appearance ${style.appearance}, background ${style.background}, drawn rgb(${drawn.join(', ')})`);
+    return drawn.join(',');
+  };
+  // A checkbox ticked by a pointer click on it draws its ticked colours.
+  const ticks = async (view, selector) => {
+    const unticked = await drawsPageColours(view, selector);
+    await program.click(await program.element('css selector', selector));
+    await waitFor(10000, () => exec('arguments[1](!!document.querySelector(arguments[0]))', [`${selector}:checked`]));
+    const ticked = await drawsPageColours(view, `${selector}:checked`, false);
+    t.check(`${view}: a ticked ${selector} looks ticked`, ticked !== unticked, ticked);
   };
 
   for (const [title, view, ready, controls = [], whole] of views) {
@@ -114,7 +126,10 @@ try {
     const shown = await waitFor(60000, () => settled(ready));
     t.check(`${view}: the view shows its data`, shown, ready);
     await keepPicture(view);
-    for (const selector of controls) await drawsPageColours(view, selector);
+    for (const selector of controls) {
+      if (selector.includes('checkbox')) await ticks(view, selector);
+      else await drawsPageColours(view, selector);
+    }
     if (whole) {
       const cut = await exec(`arguments[1]([...document.querySelectorAll(arguments[0])]
         .filter((text) => text.scrollWidth > text.clientWidth).map((text) => text.textContent));`, [whole]);
