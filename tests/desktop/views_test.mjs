@@ -67,8 +67,9 @@ let program;
 try {
   program = await drive(app, fake.env(home.env), { webFakes: [fake] });
   const { exec } = program;
-  const size = await exec('arguments[0]([innerWidth, innerHeight])');
-  console.log(`(the page is ${size.join('×')} px)`);
+  // the texts below must fit the window's default size
+  const size = await exec('arguments[0]([innerWidth, innerHeight].join("×"))');
+  t.check('the page fills the window at its default size', size === '1100×760', size);
   // the page shows `selector` and no turning icon or loading line is left
   const settled = (selector) => exec(`arguments[1](!!document.querySelector(arguments[0]) &&
     !document.querySelector('.spin, .inline-loading'))`, [selector]);
@@ -98,10 +99,10 @@ try {
       const s = getComputedStyle(control);
       const r = control.getBoundingClientRect();
       arguments[1]({ appearance: s.appearance, background: s.backgroundColor,
-        box: [r.left, r.top, r.width, r.height].map(Math.round) });`, [selector]);
-    const window = readPng(await steadyPicture());
+        box: [r.left, r.top, r.width, r.height].map((v) => Math.round(v * devicePixelRatio)) });`, [selector]);
+    const picture = readPng(await steadyPicture());
     const [left, top, width, height] = style.box;
-    const drawn = commonestColour({ width, height, pixel: (x, y) => window.pixel(left + x, top + y) });
+    const drawn = commonestColour({ width, height, pixel: (x, y) => picture.pixel(left + x, top + y) });
     const [r, g, b, a = 1] = (style.background.match(/[\d.]+/g) ?? []).map(Number);
     const near = a === 1 && Math.max(Math.abs(drawn[0] - r), Math.abs(drawn[1] - g), Math.abs(drawn[2] - b)) <= 12;
     t.check(`${view}: ${selector} draws with the page's colours`,
