@@ -178,6 +178,10 @@ export async function drive(app, baseEnv, { webFakes = [] } = {}) {
   };
 }
 
+// The program's window as the X server shows it, as a PNG (8-bit RGB): unlike
+// WebDriver's screenshot this never waits on the web engine.
+export const windowPicture = () => execFileSync('import', ['-window', 'Keldra', 'png24:-'], { maxBuffer: 64 << 20 });
+
 export const browserFixtures = path.join(path.dirname(fileURLToPath(import.meta.url)), '../../ui/test/fixtures/hosts');
 
 // The outside sites the page reads at every start (Spectrum, the service

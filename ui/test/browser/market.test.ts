@@ -13,6 +13,14 @@ afterEach(async () => {
   await closeAndCheck(ended);
 });
 
+// Header and row texts drawn narrower than they are: cut off or spilling over.
+const cutTexts = (page: Page) =>
+  page.evaluate(() =>
+    [...document.querySelectorAll('.market-table__header > *, .market-row__summary .market-cell > *')]
+      .filter((text) => text.scrollWidth > text.clientWidth)
+      .map((text) => text.textContent),
+  );
+
 const rowTexts = (page: Page) =>
   page.locator('.market-row__summary .market-cell:first-child .market-cell__main').allTextContents();
 
@@ -90,6 +98,10 @@ describe('the Market view', () => {
     ]);
     await page.evaluate(() => document.fonts.ready);
     await page.screenshot({ path: artifactPath('market.png'), fullPage: true });
+    // the window's default size: every column fits its texts
+    await page.setViewportSize({ width: 1100, height: 760 });
+    expect(await cutTexts(page)).toEqual([]);
+    await page.screenshot({ path: artifactPath('market-default-size.png') });
     // narrow: no header row, each cell captioned by its label
     await page.setViewportSize({ width: 700, height: 900 });
     await expect.poll(() => page.locator('.market-table__header').isVisible()).toBe(false);
