@@ -33,8 +33,8 @@ const escaped = (character: string) => '\\u' + character.charCodeAt(0).toString(
 // The JSON text of the value as it is best stored: JSON.parse gives back the
 // same value. Undefined (as JSON.stringify gives it) stays undefined.
 export function storedJsonText(value: unknown): string {
-  const text = JSON.stringify(value) as string | undefined;
-  if (text === undefined) return text as unknown as string;
+  const text = JSON.stringify(value);
+  if (text === undefined) return text;
   const wider = text.match(widerCharacters)?.length ?? 0;
   if (wider > 0 && wider * escapeGrowth >= text.length) return text;
   // passed through UTF-8 even with nothing to escape: its strings may come

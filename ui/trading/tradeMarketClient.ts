@@ -264,15 +264,13 @@ interface PackedTradeMarket {
 
 export function packTradeMarket(snapshot: TradeMarketSnapshot): PackedTradeMarket {
   const context: MarketContext = { texts: new TextTable(), base: Date.parse(snapshot.fetchedAt) || 0, sizes: new Map() };
-  // the prices first: the texts are numbered in the order the rows use them
-  const prices = pricesForm.pack(snapshot.prices, context);
   return {
     packed: 1,
     fetchedAt: snapshot.fetchedAt,
     texts: context.texts.texts,
     systems: systemsForm.pack(snapshot.systems, context),
     terminals: terminalsForm.pack(snapshot.terminals, context),
-    prices,
+    prices: pricesForm.pack(snapshot.prices, context),
   };
 }
 
