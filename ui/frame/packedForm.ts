@@ -90,18 +90,22 @@ export interface PackedForm<T, C extends PackContext = PackContext> {
 
 export function packedForm<T, C extends PackContext = PackContext>(columns: readonly Column<T, C>[]): PackedForm<T, C> {
   const width = columns.length;
+  // a constructor of the form's own lets the engine size its records for their
+  // fields; they are plain objects all the same
+  const PackedRecord = function () {} as unknown as new () => Record<string, unknown>;
+  PackedRecord.prototype = Object.prototype;
   return {
     width,
     pack(records, context) {
       const list: unknown[] = [];
-      for (const record of records) for (const column of columns) list.push(column.write(record, context));
+      for (const record of records) for (let index = 0; index < width; index++) list.push(columns[index].write(record, context));
       return list;
     },
     unpack(stored, context) {
       if (!Array.isArray(stored) || stored.length % width !== 0) throw unreadable();
       const records: T[] = [];
       for (let start = 0; start < stored.length; start += width) {
-        const record: Record<string, unknown> = {};
+        const record = new PackedRecord();
         for (let index = 0; index < width; index++) columns[index].read(stored[start + index], record, context);
         // every field was set by its column
         records.push(record as T);

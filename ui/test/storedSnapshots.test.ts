@@ -77,7 +77,7 @@ describe('snapshots stored by the earlier packing', () => {
     ['trade market', tradeMarketKey, storedTexts.market, getCachedTradeMarket, market, packTradeMarket],
   ])('%s read back as stored and pack the same', (_form, key, stored, load, snapshot, pack) => {
     localStorage.setItem(key, stored);
-    expect(load()).toEqual(snapshot);
+    expect(load()).toStrictEqual(snapshot);
     expect(pack(snapshot as never)).toEqual(JSON.parse(stored));
   });
 });
