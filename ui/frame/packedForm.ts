@@ -94,11 +94,13 @@ export function packedForm<T, C extends PackContext = PackContext>(columns: read
   // fields; they are plain objects all the same
   const PackedRecord = function () {} as unknown as new () => Record<string, unknown>;
   PackedRecord.prototype = Object.prototype;
+  const writers = columns.map((column) => column.write);
   return {
     width,
     pack(records, context) {
-      const list: unknown[] = [];
-      for (const record of records) for (let index = 0; index < width; index++) list.push(columns[index].write(record, context));
+      const list = new Array<unknown>(records.length * width);
+      let at = 0;
+      for (const record of records) for (let index = 0; index < width; index++) list[at++] = writers[index](record, context);
       return list;
     },
     unpack(stored, context) {
