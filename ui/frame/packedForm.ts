@@ -74,7 +74,8 @@ export interface PackContext {
 }
 
 // One column: the entry it writes for a record, and how it reads that entry
-// back, setting its field (or fields) on the record being read.
+// back, setting its field (or fields) on the record being read. Both are
+// called as plain functions, never as methods.
 export interface Column<T, C extends PackContext = PackContext> {
   write(record: T, context: C): unknown;
   read(entry: unknown, into: Record<string, unknown>, context: C): void;
