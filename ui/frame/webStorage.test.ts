@@ -7,7 +7,7 @@ afterEach(() => {
   vi.unstubAllGlobals();
 });
 
-// Caches a, b, c of 100 characters each, written in that order a second apart.
+// Caches a, b, c of 101 bytes each (key and value), written in that order a second apart.
 function fillCaches(quota: number) {
   const storage = useQuotaStorage(quota);
   vi.useFakeTimers({ now: 1_000_000, toFake: ['Date'] });
@@ -28,6 +28,13 @@ describe('web storage at its quota', () => {
     ['a cache drops the oldest others holding what it needs and tries once more', 400, () => storeJson('d', 'z'.repeat(98)), ['b', 'c', 'd']],
     ['a cache rewritten in place drops nothing for its own old value', 400, () => storeJson('b', 'z'.repeat(98)), ['a', 'b', 'c']],
     ['a cache larger than the quota is given up', 400, () => !storeJson('d', 'z'.repeat(500)), []],
+    ['a cache needing the room of two others drops the two oldest', 400, () => storeJson('d', 'z'.repeat(198)), ['c', 'd']],
+    [
+      'a cache with a wider character, as earlier releases stored it, frees two bytes a character',
+      400,
+      () => (localStorage.setItem('a', JSON.stringify('—'.repeat(49))), storeJson('d', 'z'.repeat(98))),
+      ['b', 'c', 'd'],
+    ],
   ])('%s', (_case, quota, write, left) => {
     const storage = fillCaches(quota);
     expect(write()).toBe(true);

@@ -1,9 +1,11 @@
-// The page's web storage. The origin has 5 MiB in all, so the user's own
-// values (settings, view state, read marks) come first: their write makes room
-// by dropping cached outside data, oldest first. A cache write that does not
-// fit drops the oldest other caches and tries once more; failing that it is
-// given up, so a successful fetch is never reported as failed.
-import type { ShopLocation } from './outsideData';
+// The page's web storage and what goes when it is full. The origin has 5 MiB
+// in all, so the user's own values (settings, view state, read marks) come
+// first: their write makes room by dropping cached outside data, oldest first.
+// A cache write that does not fit drops the oldest other caches, as many as
+// hold the room it needs counted in the engine's bytes (storageText.ts), and
+// tries once more; failing that it is given up, so a successful fetch is never
+// reported as failed. JSON is written as storedJsonText writes it.
+import { storageBytes, storedJsonText } from './storageText';
 
 // When each cache was last written (ms), so the oldest can be dropped first.
 export const cacheTimesKey = 'keldra:cache-times:v1';
@@ -53,12 +55,13 @@ function storedKeys(): Set<string> {
 function saveCacheTimes(times: Record<string, number>): void {
   const present = storedKeys();
   const kept = Object.entries(times).filter(([key]) => present.has(key));
-  tryWrite(cacheTimesKey, JSON.stringify(Object.fromEntries(kept)));
+  tryWrite(cacheTimesKey, storedJsonText(Object.fromEntries(kept)));
 }
 
-function storedLength(key: string): number {
+// Bytes the value stored under the key takes.
+function storedBytes(key: string): number {
   try {
-    return localStorage.getItem(key)?.length ?? 0;
+    return storageBytes(localStorage.getItem(key) ?? '');
   } catch {
     return 0;
   }
@@ -100,15 +103,15 @@ function dropOtherVersions(key: string): void {
 // caches holding at least as much as it needs are dropped and it is tried once
 // more. Returns whether it was stored.
 export function storeJson(key: string, value: unknown): boolean {
-  const text = JSON.stringify(value);
+  const text = storedJsonText(value);
   dropOtherVersions(key);
   const times = readCacheTimes();
   let stored = tryWrite(key, text);
   if (!stored) {
-    let needed = key.length + text.length - storedLength(key);
+    let needed = storageBytes(key) + storageBytes(text) - storedBytes(key);
     for (const other of cachesOldestFirst(times, key)) {
       if (needed <= 0) break;
-      needed -= other.length + storedLength(other);
+      needed -= storageBytes(other) + storedBytes(other);
       dropCache(other, times);
     }
     stored = tryWrite(key, text);
@@ -134,86 +137,5 @@ export function storeUserText(key: string, text: string): boolean {
 }
 
 export function storeUserJson(key: string, value: unknown): boolean {
-  return storeUserText(key, JSON.stringify(value));
-}
-
-// Reading a packed stored form throws this at the first entry out of place;
-// the reader then takes it as nothing stored.
-export const unreadable = () => new Error('unreadable stored form');
-
-// What a packed stored form reads as, or null when it is not well-formed.
-export function unpacked<T>(unpack: () => T): T | null {
-  try {
-    return unpack();
-  } catch {
-    return null;
-  }
-}
-
-// Repeated texts of a stored snapshot written once: a record holds the
-// index of its text in `texts`.
-export class TextTable {
-  readonly texts: string[];
-  private readonly indexes = new Map<string, number>();
-
-  constructor(texts: readonly string[] = []) {
-    this.texts = [...texts];
-    this.texts.forEach((text, index) => this.indexes.set(text, index));
-  }
-
-  index(text: string): number {
-    let index = this.indexes.get(text);
-    if (index === undefined) {
-      index = this.texts.push(text) - 1;
-      this.indexes.set(text, index);
-    }
-    return index;
-  }
-
-  // The text at a stored index; a stored form that is not well-formed throws.
-  at(index: unknown): string {
-    if (typeof index !== 'number' || !Number.isInteger(index) || index < 0 || index >= this.texts.length) {
-      throw unreadable();
-    }
-    return this.texts[index];
-  }
-}
-
-// The stored list of texts of a TextTable; anything else throws.
-export function storedTexts(value: unknown): string[] {
-  if (!Array.isArray(value) || !value.every((text) => typeof text === 'string')) throw unreadable();
-  return value;
-}
-
-export function storedNumber(value: unknown): number {
-  if (typeof value !== 'number') throw unreadable();
-  return value;
-}
-
-export function storedString(value: unknown): string {
-  if (typeof value !== 'string') throw unreadable();
-  return value;
-}
-
-// Consecutive groups of `size` entries of a stored flat list.
-export function groupsOf<T>(list: unknown, size: number, read: (entry: (index: number) => unknown) => T): T[] {
-  if (!Array.isArray(list) || list.length % size !== 0) throw unreadable();
-  const groups: T[] = [];
-  for (let start = 0; start < list.length; start += size) groups.push(read((index) => list[start + index]));
-  return groups;
-}
-
-// A list of shops as three numbers each: terminal and place as indexes into
-// the texts, then the price.
-export function packShops(shops: readonly ShopLocation[], texts: TextTable): number[] {
-  return shops.flatMap((shop) => [texts.index(shop.terminal), texts.index(shop.location), shop.price]);
-}
-
-export function unpackShops(stored: unknown, texts: TextTable): ShopLocation[] {
-  return groupsOf(stored, 3, (at) => ({ terminal: texts.at(at(0)), location: texts.at(at(1)), price: storedNumber(at(2)) }));
-}
-
-// A text or null as stored.
-export function storedOptionalString(value: unknown): string | null {
-  return value === null ? null : storedString(value);
+  return storeUserText(key, storedJsonText(value));
 }

@@ -14,20 +14,10 @@ import {
 } from '../frame/outsideData';
 import { fetchRemote } from '../frame/remote';
 import { safeOutsideUrl, serviceOrigin, serviceUrl } from '../frame/services';
-import {
-  groupsOf,
-  packShops,
-  readStoredJson,
-  storedNumber,
-  storedOptionalString,
-  storedString,
-  storedTexts,
-  storeJson,
-  TextTable,
-  unpackShops,
-  unpacked,
-} from '../frame/webStorage';
+import { columnsOf, packedForm, storedTexts, TextTable, unpacked } from '../frame/packedForm';
+import { readStoredJson, storeJson } from '../frame/webStorage';
 import { compareNames } from './shipsClient';
+import { shopsForm } from './storedShops';
 
 export interface ShipComponent {
   id: number;
@@ -173,40 +163,30 @@ export async function fetchComponentSnapshot(): Promise<ComponentSnapshot> {
   return snapshot;
 }
 
-// Stored packed: one flat list of nine entries a component, repeated texts
-// (makers, categories, sizes, shops) as indexes into one list of texts.
+// Stored packed: one flat list of entries, a component's in the order of
+// these columns; repeated texts (makers, categories, sizes, shops) as indexes
+// into one list of texts.
+const component = columnsOf<ShipComponent>();
+const componentsForm = packedForm([
+  component.number('id'),
+  component.optionalString('uuid'),
+  component.string('name'),
+  component.text('manufacturer'),
+  component.text('section'),
+  component.text('category'),
+  component.text('size'),
+  component.text('gameVersion'),
+  component.list('purchaseLocations', shopsForm),
+]);
+
 export function packComponentSnapshot(snapshot: ComponentSnapshot) {
   const texts = new TextTable();
-  const components = snapshot.components.flatMap((component) => [
-    component.id,
-    component.uuid ?? null,
-    component.name,
-    texts.index(component.manufacturer),
-    texts.index(component.section),
-    texts.index(component.category),
-    texts.index(component.size),
-    texts.index(component.gameVersion),
-    packShops(component.purchaseLocations, texts),
-  ]);
+  const components = componentsForm.pack(snapshot.components, { texts });
   return { packed: 1, fetchedAt: snapshot.fetchedAt, texts: texts.texts, components };
 }
 
 function unpackComponents(stored: OutsideRecord): ShipComponent[] {
-  const texts = new TextTable(storedTexts(stored.texts));
-  return groupsOf(stored.components, 9, (at) => {
-    const uuid = storedOptionalString(at(1));
-    return {
-      id: storedNumber(at(0)),
-      ...(uuid === null ? {} : { uuid }),
-      name: storedString(at(2)),
-      manufacturer: texts.at(at(3)),
-      section: texts.at(at(4)),
-      category: texts.at(at(5)),
-      size: texts.at(at(6)),
-      gameVersion: texts.at(at(7)),
-      purchaseLocations: unpackShops(at(8), texts),
-    };
-  });
+  return componentsForm.unpack(stored.components, { texts: new TextTable(storedTexts(stored.texts)) });
 }
 
 // The stored snapshot, packed or as records, or null when nothing

@@ -12,20 +12,9 @@ import {
 } from '../frame/outsideData';
 import { fetchRemote } from '../frame/remote';
 import { safeOutsideUrl, serviceUrl } from '../frame/services';
-import {
-  groupsOf,
-  packShops,
-  readStoredJson,
-  storedNumber,
-  storedOptionalString,
-  storedString,
-  storedTexts,
-  storeJson,
-  TextTable,
-  unpackShops,
-  unpacked,
-  unreadable,
-} from '../frame/webStorage';
+import { columnsOf, packedForm, storedTexts, TextTable, unpacked } from '../frame/packedForm';
+import { readStoredJson, storeJson } from '../frame/webStorage';
+import { shopsForm } from './storedShops';
 
 export interface Ship {
   id: number;
@@ -222,73 +211,45 @@ export async function fetchShipSnapshot(): Promise<ShipSnapshot> {
   return snapshot;
 }
 
-// Stored packed: one flat list of 23 entries a ship, repeated texts (makers,
-// roles, shops) as indexes into one list of texts.
-const shipFields = 23;
+// Stored packed: one flat list of entries, a ship's in the order of these
+// columns; repeated texts (makers, roles, shops) as indexes into one list of
+// texts.
+const ship = columnsOf<Ship>();
+const shipKinds: readonly ShipKind[] = ['Ship', 'Ground Vehicle'];
+const shipsForm = packedForm([
+  ship.number('id'),
+  ship.optionalString('uuid'),
+  ship.optionalString('slug'),
+  ship.string('name'),
+  ship.string('fullName'),
+  ship.text('manufacturer'),
+  ship.text('kind', shipKinds),
+  ship.texts('roles'),
+  ship.flag('isConcept'),
+  ship.number('cargoCapacity'),
+  ship.number('crewMin'),
+  ship.number('crewMax'),
+  ship.number('mass'),
+  ship.number('length'),
+  ship.number('width'),
+  ship.number('height'),
+  ship.nullableString('padType'),
+  ship.nullableString('imageUrl'),
+  ship.nullableString('fallbackImageUrl'),
+  ship.nullableString('pledgeUrl'),
+  ship.text('gameVersion'),
+  ship.list('purchaseLocations', shopsForm),
+  ship.list('rentalLocations', shopsForm),
+]);
 
 export function packShipSnapshot(snapshot: ShipSnapshot) {
   const texts = new TextTable();
-  const ships = snapshot.ships.flatMap((ship) => [
-    ship.id,
-    ship.uuid ?? null,
-    ship.slug ?? null,
-    ship.name,
-    ship.fullName,
-    texts.index(ship.manufacturer),
-    texts.index(ship.kind),
-    ship.roles.map((role) => texts.index(role)),
-    ship.isConcept ? 1 : 0,
-    ship.cargoCapacity,
-    ship.crewMin,
-    ship.crewMax,
-    ship.mass,
-    ship.length,
-    ship.width,
-    ship.height,
-    ship.padType,
-    ship.imageUrl,
-    ship.fallbackImageUrl,
-    ship.pledgeUrl,
-    texts.index(ship.gameVersion),
-    packShops(ship.purchaseLocations, texts),
-    packShops(ship.rentalLocations, texts),
-  ]);
+  const ships = shipsForm.pack(snapshot.ships, { texts });
   return { packed: 1, fetchedAt: snapshot.fetchedAt, texts: texts.texts, ships };
 }
 
 function unpackShips(stored: Record<string, unknown>): Ship[] {
-  const texts = new TextTable(storedTexts(stored.texts));
-  return groupsOf(stored.ships, shipFields, (at) => {
-    const [uuid, slug] = [storedOptionalString(at(1)), storedOptionalString(at(2))];
-    const kind = texts.at(at(6));
-    const roles = at(7);
-    if ((kind !== 'Ship' && kind !== 'Ground Vehicle') || !Array.isArray(roles)) throw unreadable();
-    return {
-      id: storedNumber(at(0)),
-      ...(uuid === null ? {} : { uuid }),
-      ...(slug === null ? {} : { slug }),
-      name: storedString(at(3)),
-      fullName: storedString(at(4)),
-      manufacturer: texts.at(at(5)),
-      kind,
-      roles: roles.map((role) => texts.at(role)),
-      isConcept: at(8) === 1,
-      cargoCapacity: storedNumber(at(9)),
-      crewMin: storedNumber(at(10)),
-      crewMax: storedNumber(at(11)),
-      mass: storedNumber(at(12)),
-      length: storedNumber(at(13)),
-      width: storedNumber(at(14)),
-      height: storedNumber(at(15)),
-      padType: storedOptionalString(at(16)),
-      imageUrl: storedOptionalString(at(17)),
-      fallbackImageUrl: storedOptionalString(at(18)),
-      pledgeUrl: storedOptionalString(at(19)),
-      gameVersion: texts.at(at(20)),
-      purchaseLocations: unpackShops(at(21), texts),
-      rentalLocations: unpackShops(at(22), texts),
-    };
-  });
+  return shipsForm.unpack(stored.ships, { texts: new TextTable(storedTexts(stored.texts)) });
 }
 
 // The stored snapshot, packed or as records, or null when nothing

@@ -1,11 +1,20 @@
-// A web storage that refuses a write past its quota, counted as the browsers
-// count it: UTF-16 code units of every key and value.
+// A web storage that refuses a write past its quota, counted as the desktop's
+// web view (WebKitGTK 2.50) counts it: 5 MiB of bytes, a key or value taking
+// one byte a character when all of its characters are Latin-1 (up to U+00FF)
+// and two for every character when it holds a wider one. (The engine goes by
+// how the script engine holds the text; the page writes its texts so that this
+// is what their characters say.) The browsers' count, 5 Mi UTF-16 characters,
+// is never the stricter one.
 import { vi } from 'vitest';
 
 export const originQuota = 5 * 1024 * 1024;
 
+const bytes = (text: string) => (/[^\x00-\xff]/.test(text) ? 2 : 1) * text.length;
+
 export class QuotaStorage implements Storage {
   private readonly entries = new Map<string, string>();
+  // bytes of each entry's key and value
+  private readonly sizes = new Map<string, number>();
 
   constructor(readonly quota = originQuota) {}
 
@@ -13,10 +22,10 @@ export class QuotaStorage implements Storage {
     return this.entries.size;
   }
 
-  // Characters in use: keys and values.
+  // Bytes in use: keys and values.
   used(): number {
     let total = 0;
-    for (const [key, value] of this.entries) total += key.length + value.length;
+    for (const size of this.sizes.values()) total += size;
     return total;
   }
 
@@ -30,19 +39,22 @@ export class QuotaStorage implements Storage {
 
   setItem(key: string, value: string): void {
     const text = String(value);
-    const before = this.entries.has(key) ? key.length + this.entries.get(key)!.length : 0;
-    if (this.used() - before + key.length + text.length > this.quota) {
+    const size = bytes(key) + bytes(text);
+    if (this.used() - (this.sizes.get(key) ?? 0) + size > this.quota) {
       throw new DOMException('The quota has been exceeded.', 'QuotaExceededError');
     }
     this.entries.set(key, text);
+    this.sizes.set(key, size);
   }
 
   removeItem(key: string): void {
     this.entries.delete(key);
+    this.sizes.delete(key);
   }
 
   clear(): void {
     this.entries.clear();
+    this.sizes.clear();
   }
 }
 

@@ -384,7 +384,9 @@ function commodityTerminalsOf(seed: number) {
   return Array.from({ length: realSizeCounts.commodityTerminals }, (_, index) => {
     const [systemId, systemName] = pick(random, liveSystems);
     const place = placeOf(random, systemName);
-    const shop = pick(random, ['Admin', 'TDD', 'Shubin Mining Facility', 'Rayari Deltana', 'Refinery', 'Commodity Shop', 'Freight Depot']);
+    const picked = pick(random, ['Admin', 'TDD', 'Shubin Mining Facility', 'Rayari Deltana', 'Refinery', 'Commodity Shop', 'Freight Depot']);
+    // real lists hold the odd typographic character, such as a ’ in a name
+    const shop = index === 7 ? 'Dumper’s Depot' : picked;
     const where = place.space_station_name ?? place.city_name ?? place.outpost_name ?? place.moon_name ?? place.planet_name;
     const name = `${shop} - ${where} ${index}`;
     return {

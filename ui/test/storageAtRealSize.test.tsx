@@ -1,5 +1,5 @@
 // Web storage with every cache filled at real size, at the 5 MiB quota the
-// desktop's web view and the browsers give an origin.
+// desktop's web view gives an origin, counted in its bytes (quotaStorage.ts).
 import { act, renderHook } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { loadSettings, useSettings } from '../frame/useSettings';
@@ -48,6 +48,8 @@ function changeSettingsAndViewState() {
 describe('web storage at real size', () => {
   it('keeps every cache in at most half the quota, each reading back as fetched', async () => {
     const fetched = await fillEveryCache();
+    // as in the real lists, a wider character (here a ’) that must not double the market's room
+    expect(fetched.market.terminals.some((terminal) => /[^\x00-\xff]/.test(terminal.name))).toBe(true);
     expect(storage.used()).toBeLessThanOrEqual(originQuota / 2);
     expect(getCachedTradeMarket()).toEqual(fetched.market);
     expect(loadComponentSnapshot()).toEqual(fetched.components);

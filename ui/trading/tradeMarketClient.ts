@@ -13,7 +13,8 @@ import {
 } from '../frame/outsideData';
 import { fetchRemote } from '../frame/remote';
 import { serviceUrl } from '../frame/services';
-import { groupsOf, readStoredJson, storedNumber, storedString, storedTexts, storeJson, TextTable, unpacked } from '../frame/webStorage';
+import { columnsOf, packedForm, storedNumber, storedTexts, TextTable, unpacked, type PackContext } from '../frame/packedForm';
+import { readStoredJson, storeJson } from '../frame/webStorage';
 
 export interface StarSystem {
   id: number;
@@ -204,96 +205,82 @@ export async function fetchTradeMarket(): Promise<TradeMarketSnapshot> {
 // ---- stored form ----
 
 // Tens of thousands of price rows would fill most of web storage as records:
-// each row is stored as nine numbers in one flat list, its texts (commodity
-// names, box sizes) as indexes into one list of texts, and its report time in
-// seconds before `fetchedAt`.
-const priceFields = 9;
-const terminalFlags = ['supportsAutoload', 'hasDockingPort', 'hasLoadingDock', 'hasFreightElevator'] as const;
+// each row is stored as its entries in one flat list, in the order of the
+// columns below, its texts (commodity names, box sizes) as indexes into one
+// list of texts, and its report time in seconds before `fetchedAt`.
+interface MarketContext extends PackContext {
+  // `fetchedAt` in ms
+  base: number;
+  // rows share one list per text, as in a freshly built snapshot
+  sizes: Map<number, readonly number[]>;
+}
+
+const system = columnsOf<StarSystem, MarketContext>();
+const systemsForm = packedForm([system.number('id'), system.string('name')]);
+
+const terminal = columnsOf<MarketTerminal, MarketContext>();
+const terminalsForm = packedForm([
+  terminal.number('id'),
+  terminal.string('name'),
+  terminal.number('systemId'),
+  terminal.string('systemName'),
+  terminal.string('location'),
+  terminal.flags(['supportsAutoload', 'hasDockingPort', 'hasLoadingDock', 'hasFreightElevator']),
+  terminal.number('maxContainerSize'),
+]);
+
+const price = columnsOf<CommodityPrice, MarketContext>();
+const pricesForm = packedForm([
+  price.number('commodityId'),
+  price.text('commodityName'),
+  price.number('terminalId'),
+  price.number('buyPrice'),
+  price.number('sellPrice'),
+  price.number('supply'),
+  price.number('demand'),
+  price.column(
+    (row, { texts }) => texts.index(row.containerSizes.join(',')),
+    (entry, into, { texts, sizes }) => {
+      const at = storedNumber(entry);
+      let list = sizes.get(at);
+      if (!list) sizes.set(at, (list = Object.freeze(texts.at(at) ? texts.at(at).split(',').map(Number) : [])));
+      into.containerSizes = list;
+    },
+  ),
+  price.column(
+    (row, { base }) => (base - Date.parse(row.updatedAt)) / 1000,
+    (entry, into, { base }) => (into.updatedAt = new Date(base - Math.round(storedNumber(entry) * 1000)).toISOString()),
+  ),
+]);
 
 interface PackedTradeMarket {
   packed: 1;
   fetchedAt: string;
   texts: string[];
-  systems: (number | string)[];
-  terminals: (number | string)[];
-  prices: number[];
+  systems: unknown[];
+  terminals: unknown[];
+  prices: unknown[];
 }
 
 export function packTradeMarket(snapshot: TradeMarketSnapshot): PackedTradeMarket {
-  const texts = new TextTable();
-  const base = Date.parse(snapshot.fetchedAt) || 0;
-  const prices: number[] = [];
-  for (const price of snapshot.prices) {
-    prices.push(
-      price.commodityId,
-      texts.index(price.commodityName),
-      price.terminalId,
-      price.buyPrice,
-      price.sellPrice,
-      price.supply,
-      price.demand,
-      texts.index(price.containerSizes.join(',')),
-      (base - Date.parse(price.updatedAt)) / 1000,
-    );
-  }
+  const context: MarketContext = { texts: new TextTable(), base: Date.parse(snapshot.fetchedAt) || 0, sizes: new Map() };
   return {
     packed: 1,
     fetchedAt: snapshot.fetchedAt,
-    texts: texts.texts,
-    systems: snapshot.systems.flatMap((system) => [system.id, system.name]),
-    terminals: snapshot.terminals.flatMap((terminal) => [
-      terminal.id,
-      terminal.name,
-      terminal.systemId,
-      terminal.systemName,
-      terminal.location,
-      terminalFlags.reduce((bits, flag, bit) => bits | (terminal[flag] ? 1 << bit : 0), 0),
-      terminal.maxContainerSize,
-    ]),
-    prices,
+    texts: context.texts.texts,
+    systems: systemsForm.pack(snapshot.systems, context),
+    terminals: terminalsForm.pack(snapshot.terminals, context),
+    prices: pricesForm.pack(snapshot.prices, context),
   };
 }
 
 function unpackTradeMarket(value: Record<string, unknown>, fetchedAt: string): TradeMarketSnapshot {
-  const texts = new TextTable(storedTexts(value.texts));
-  const base = Date.parse(fetchedAt) || 0;
-  // rows share one list per text, as in a freshly built snapshot
-  const sizes = new Map<number, readonly number[]>();
-  const sizesAt = (index: unknown) => {
-    const at = storedNumber(index);
-    let list = sizes.get(at);
-    if (!list) sizes.set(at, (list = Object.freeze(texts.at(at) ? texts.at(at).split(',').map(Number) : [])));
-    return list;
-  };
+  const context: MarketContext = { texts: new TextTable(storedTexts(value.texts)), base: Date.parse(fetchedAt) || 0, sizes: new Map() };
   return {
     fetchedAt,
-    systems: groupsOf(value.systems, 2, (at) => ({ id: storedNumber(at(0)), name: storedString(at(1)) })),
-    terminals: groupsOf(value.terminals, 7, (at) => {
-      const bits = storedNumber(at(5));
-      return {
-        id: storedNumber(at(0)),
-        name: storedString(at(1)),
-        systemId: storedNumber(at(2)),
-        systemName: storedString(at(3)),
-        location: storedString(at(4)),
-        supportsAutoload: (bits & 1) !== 0,
-        hasDockingPort: (bits & 2) !== 0,
-        hasLoadingDock: (bits & 4) !== 0,
-        hasFreightElevator: (bits & 8) !== 0,
-        maxContainerSize: storedNumber(at(6)),
-      };
-    }),
-    prices: groupsOf(value.prices, priceFields, (at) => ({
-      commodityId: storedNumber(at(0)),
-      commodityName: texts.at(at(1)),
-      terminalId: storedNumber(at(2)),
-      buyPrice: storedNumber(at(3)),
-      sellPrice: storedNumber(at(4)),
-      supply: storedNumber(at(5)),
-      demand: storedNumber(at(6)),
-      containerSizes: sizesAt(at(7)),
-      updatedAt: new Date(base - Math.round(storedNumber(at(8)) * 1000)).toISOString(),
-    })),
+    systems: systemsForm.unpack(value.systems, context),
+    terminals: terminalsForm.unpack(value.terminals, context),
+    prices: pricesForm.unpack(value.prices, context),
   };
 }
 
