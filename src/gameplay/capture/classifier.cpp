@@ -15,8 +15,7 @@ namespace {
 using Words = std::initializer_list<std::string_view>;
 
 bool contains(std::string_view text, std::string_view word) {
-  // glibc's memmem is far quicker than a naive search on long lines
-  return text.find(word) != std::string_view::npos;
+  return find_bytes(text, word) != std::string_view::npos;
 }
 
 bool contains_any(std::string_view text, Words words) {
@@ -206,21 +205,21 @@ std::optional<ParsedEvent> classify_line(std::string_view raw,
     line = decoded;
   }
   if (trim_white_space(line).empty()) return std::nullopt;
-  owner.learn(line);
+  owner.learn(line);  // a line that is no event may still state the owner
   const std::string lower_line = ascii_lower(line);
-  // Most lines hold none of the owner's values: they skip the look for them.
-  const OwnerIdentity* owned = owner.occurs_in(line) ? &owner : nullptr;
 
   std::string name;
   if (auto m = event_name_regex().find(line)) {
     name = m->groups[0].in(line);
-    if (owned) name = owned->redact(name);
   } else if (contains_any(lower_line, {"fatal error", "crash", "out of system memory",
                                        "connection lost", "disconnect"})) {
     name = "Diagnostic";
   } else {
     return std::nullopt;
   }
+  // Most lines hold none of the owner's values: they skip the look for them.
+  const OwnerIdentity* owned = owner.occurs_in(line) ? &owner : nullptr;
+  if (owned) name = owned->redact(name);
 
   ParsedEvent ev;
   ev.category = category_for(ascii_lower(name), lower_line);

@@ -36,18 +36,32 @@ bool has_at(std::string_view text, std::size_t at, std::string_view literal) {
   return at <= text.size() && text.substr(at).starts_with(literal);
 }
 
-// The last letters of the kBeforeValue words: most separators need no look at the words.
+constexpr std::size_t kValueWordCount = [] {
+  std::size_t n = 0;
+  for (const IdentityWord& w : kIdentityWords) n += (w.uses & kBeforeValue) ? 1 : 0;
+  return n;
+}();
+
+// The kBeforeValue words alone, for the scan's look at each separator.
+constexpr auto kValueWords = [] {
+  std::array<std::string_view, kValueWordCount> words{};
+  std::size_t n = 0;
+  for (const IdentityWord& w : kIdentityWords)
+    if (w.uses & kBeforeValue) words[n++] = w.word;
+  return words;
+}();
+
+// Their last letters: most separators need no look at the words.
 constexpr auto kValueWordEnds = [] {
   std::array<bool, 256> is{};
-  for (const IdentityWord& w : kIdentityWords)
-    if (w.uses & kBeforeValue) is[static_cast<unsigned char>(fold(w.word.back()))] = true;
+  for (std::string_view w : kValueWords) is[static_cast<unsigned char>(fold(w.back()))] = true;
   return is;
 }();
 
 bool value_word_ends_at(std::string_view text, std::size_t end) {
   if (end == 0 || !kValueWordEnds[static_cast<unsigned char>(fold(text[end - 1]))]) return false;
-  for (const IdentityWord& w : kIdentityWords)
-    if ((w.uses & kBeforeValue) && ends_with_word(text, end, w.word)) return true;
+  for (std::string_view w : kValueWords)
+    if (ends_with_word(text, end, w)) return true;
   return false;
 }
 
@@ -132,8 +146,20 @@ class IdentityScan {
   }
 
   std::string run() {
+    if (owned_.matched())
+      scan<true>();
+    else
+      scan<false>();  // most texts: no owner's value to stop at
+    if (copied_ == 0) return std::string(text_);
+    out_.append(text_.substr(copied_));
+    return std::move(out_);
+  }
+
+ private:
+  template <bool kOwned>
+  void scan() {
     for (std::size_t i = 0; i < text_.size(); ++i) {
-      if (i == owned_.begin) {
+      if (kOwned && i == owned_.begin) {
         i = replace({owned_, {}}) - 1;
         continue;
       }
@@ -142,31 +168,24 @@ class IdentityScan {
       const Found found = form_at(i, c);
       if (found.first.matched()) i = replace(found) - 1;
     }
-    if (copied_ == 0) return std::string(text_);
-    out_.append(text_.substr(copied_));
-    return std::move(out_);
   }
 
- private:
-  using Form = Found (IdentityScan::*)(std::size_t);
-  struct ShapeForm {
-    char separator;
-    Form find;
-  };
-
+  // The forms that may start at separator `c`, in order; the first that finds wins.
   Found form_at(std::size_t i, char c) {
-    // Tried in order after the value-word forms; the first that finds wins.
-    static constexpr ShapeForm kShapeForms[] = {
-        {':', &IdentityScan::account_urn},       {':', &IdentityScan::process_session},
-        {' ', &IdentityScan::handle_in_account}, {'[', &IdentityScan::id_after_redacted},
-        {'[', &IdentityScan::quoted_handle_and_id},
-    };
     if (value_words_ && c != '[' && value_word_ends_at(text_, i))
       if (const Span value = after_word(i); value.matched()) return {value, {}};
-    for (const ShapeForm& form : kShapeForms)
-      if (form.separator == c)
-        if (const Found found = (this->*form.find)(i); found.first.matched()) return found;
-    return {};
+    switch (c) {
+      case ':':
+        if (Found f = account_urn(i); f.first.matched()) return f;
+        return process_session(i);
+      case ' ':
+        return handle_in_account(i);
+      case '[':
+        if (Found f = id_after_redacted(i); f.first.matched()) return f;
+        return quoted_handle_and_id(i);
+      default:
+        return {};
+    }
   }
 
   // Replaces what was found; gives the position after it.
@@ -353,19 +372,14 @@ class IdentityScan {
 }  // namespace
 
 void OwnerIdentity::learn(std::string_view line) {
-  std::string_view marker;  // the statements of one marker sit together
-  std::size_t marker_at = std::string_view::npos;
   for (const OwnerStatement& s : kOwnerStatements) {
-    if (s.marker != marker) {
-      marker = s.marker;
-      marker_at = line.find(marker);
-      if (marker_at != std::string_view::npos && !s.also.empty() && line.find(s.also) == std::string_view::npos)
-        marker_at = std::string_view::npos;
+    if (find_bytes(line, s.marker) == std::string_view::npos) continue;  // nearly every line
+    if (!s.also.empty() && find_bytes(line, s.also) == std::string_view::npos) continue;
+    for (const OwnerValueAt& v : s.values) {
+      if (v.before.empty()) break;
+      const std::size_t before = find_bytes(line, v.before);
+      if (before != std::string_view::npos) add(owner_value_at(line, before + v.before.size(), v.shape));
     }
-    if (marker_at == std::string_view::npos) continue;
-    const std::size_t before = line.find(s.before, marker_at);
-    if (before == std::string_view::npos) continue;
-    add(owner_value_at(line, before + s.before.size(), s.shape));
   }
 }
 
@@ -376,7 +390,7 @@ void OwnerIdentity::add(std::string_view value) {
 
 bool OwnerIdentity::occurs_in(std::string_view text) const {
   for (const std::string& v : values_)
-    if (text.find(v) != std::string_view::npos) return true;
+    if (find_bytes(text, v) != std::string_view::npos) return true;
   return false;
 }
 
@@ -399,7 +413,9 @@ std::string OwnerIdentity::redact(std::string_view text) const {
 }
 
 OwnerValueFinder::OwnerValueFinder(std::string_view text, const OwnerIdentity* owner) : text_(text) {
-  if (owner && !owner->empty()) values_ = &owner->values();
+  if (!owner || owner->empty()) return;
+  values_ = &owner->values();
+  known_.fill(false);
 }
 
 Span OwnerValueFinder::next(std::size_t from) {
@@ -409,7 +425,8 @@ Span OwnerValueFinder::next(std::size_t from) {
     const std::string& v = (*values_)[k];
     if (!known_[k] || (found_[k].matched() && found_[k].begin < from)) {
       found_[k] = {};
-      for (std::size_t at = text_.find(v, from); at != std::string_view::npos; at = text_.find(v, at + 1)) {
+      for (std::size_t at = find_bytes(text_, v, from); at != std::string_view::npos;
+           at = find_bytes(text_, v, at + 1)) {
         if (is_whole_at(text_, at, at + v.size())) {
           found_[k] = {at, at + v.size()};
           break;
@@ -464,7 +481,7 @@ bool may_hold_identity_pair(std::string_view lower_line) {
     return kept;
   }();
   for (const std::string& p : parts)
-    if (lower_line.find(p) != std::string_view::npos) return true;
+    if (find_bytes(lower_line, p) != std::string_view::npos) return true;
   return false;
 }
 

@@ -46,23 +46,26 @@ inline constexpr IdentityWord kIdentityWords[] = {
 // digits, "_" and "-"; an id is 5 to 20 digits (shorter runs are counts).
 enum class OwnerValue { kHandle, kId };
 
-// A line that states the owner's identity: it holds `marker` and `also`, and
-// the value follows the first `before` at or after the marker.
-struct OwnerStatement {
-  std::string_view marker, also, before;
+// Where a statement line gives one value: right after the line's first `before`.
+struct OwnerValueAt {
+  std::string_view before;
   OwnerValue shape;
+};
+
+// A line that states the owner's identity: it holds `marker` and `also`.
+struct OwnerStatement {
+  std::string_view marker, also;
+  std::array<OwnerValueAt, 3> values;  // an empty `before` ends the list
 };
 
 inline constexpr OwnerStatement kOwnerStatements[] = {
     // Character: createdAt … - geid <id> - accountId <id> - name <handle> - state …
-    {"Character: ", " geid ", " geid ", OwnerValue::kId},
-    {"Character: ", " geid ", " accountId ", OwnerValue::kId},
-    {"Character: ", " geid ", " name ", OwnerValue::kHandle},
+    {"Character: ", " geid ",
+     {{{" geid ", OwnerValue::kId}, {" accountId ", OwnerValue::kId}, {" name ", OwnerValue::kHandle}}}},
     // User Login Success - Handle[<handle>] - Time[…]
-    {"Login Success", "", "Handle[", OwnerValue::kHandle},
+    {"Login Success", "", {{{"Handle[", OwnerValue::kHandle}}}},
     // nickname="<handle>" playerGEID=<id>
-    {"nickname=\"", "playerGEID=", "nickname=\"", OwnerValue::kHandle},
-    {"playerGEID=", "nickname=\"", "playerGEID=", OwnerValue::kId},
+    {"nickname=\"", "playerGEID=", {{{"nickname=\"", OwnerValue::kHandle}, {"playerGEID=", OwnerValue::kId}}}},
 };
 
 // The identity one log has stated for its owner, learned line by line. Held
@@ -100,8 +103,9 @@ class OwnerValueFinder {
  private:
   std::string_view text_;
   const std::vector<std::string>* values_ = nullptr;
-  std::array<Span, OwnerIdentity::kMaxValues> found_{};
-  std::array<bool, OwnerIdentity::kMaxValues> known_{};
+  // Set up only for an owner with values: most texts have none to look for.
+  std::array<Span, OwnerIdentity::kMaxValues> found_;
+  std::array<bool, OwnerIdentity::kMaxValues> known_;
 };
 
 // identity_regex's source: the kBeforeBracket words, any letter case, then a
