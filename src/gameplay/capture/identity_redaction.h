@@ -82,10 +82,13 @@ class OwnerIdentity {
   bool occurs_in(std::string_view text) const;
   // Whether `text` is one of the values.
   bool is_value(std::string_view text) const;
-  // `text` with every whole occurrence of a value replaced.
+  // `text` with every whole occurrence of a value replaced: as written (letter
+  // case counts), with no ASCII letter, digit or "_" right before or after it.
   std::string redact(std::string_view text) const;
 
-  bool head_read = false;  // the log's head before the first line read was learned from
+  // Whether the lines before the first one read were learned from, as a
+  // restart from a saved offset must (ingest_lines does it once).
+  bool head_read = false;
 
  private:
   void add(std::string_view value);
