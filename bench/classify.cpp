@@ -11,7 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "gameplay/capture/classifier.h"
-#include "gameplay/capture/identity_redaction.h"
+#include "gameplay/capture/owner_identity.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

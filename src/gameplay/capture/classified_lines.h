@@ -13,7 +13,7 @@
 
 #include "base/result.h"
 #include "gameplay/capture/classifier.h"
-#include "gameplay/capture/identity_redaction.h"
+#include "gameplay/capture/owner_identity.h"
 #include "gameplay/capture/log_file.h"
 
 namespace keldra {

@@ -6,6 +6,7 @@
 
 #include "base/text.h"
 #include "gameplay/capture/identity_redaction.h"
+#include "gameplay/capture/owner_identity.h"
 #include "gameplay/capture/patterns.h"
 #include "gameplay/store/event_vocabulary.h"
 

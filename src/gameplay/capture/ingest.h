@@ -10,7 +10,7 @@
 #include <string>
 
 #include "base/result.h"
-#include "gameplay/capture/identity_redaction.h"
+#include "gameplay/capture/owner_identity.h"
 #include "gameplay/store/sqlite.h"
 
 namespace keldra {

@@ -9,7 +9,7 @@
 
 #include "base/result.h"
 #include "gameplay/capture/gameplay_state.h"
-#include "gameplay/capture/identity_redaction.h"
+#include "gameplay/capture/owner_identity.h"
 
 namespace keldra {
 
