@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "gameplay/capture/classifier.h"
+#include "gameplay/capture/owner_identity.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -29,10 +30,11 @@ int main(int argc, char** argv) {
   std::string carry;
   double seconds = 0;
 
+  keldra::OwnerIdentity owner;  // one log: as ingestion classifies it
   auto classify = [&](std::string_view line) {
     while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
     ++lines;
-    if (auto ev = keldra::classify_line(line, now)) {
+    if (auto ev = keldra::classify_line(line, now, owner)) {
       ++events;
       ++per_category[ev->category];
     }

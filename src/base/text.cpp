@@ -1,5 +1,7 @@
 #include "base/text.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstdint>
 #include <ctime>
@@ -7,6 +9,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <locale.h>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace keldra {
 namespace {
@@ -167,12 +173,64 @@ std::string_view first_token(std::string_view text) {
   return text.substr(0, i);
 }
 
+std::size_t find_bytes(std::string_view text, std::string_view needle, std::size_t from) {
+  const std::size_t n = needle.size();
+  if (from > text.size() || text.size() - from < n) return std::string_view::npos;
+  if (n < 2) return text.find(needle, from);
+  // The first byte and the last that is no space (the commonest byte of a
+  // line) are compared before the whole needle.
+  std::size_t back = n - 1;
+  while (back > 1 && needle[back] == ' ') --back;
+  const char* data = text.data();
+  const std::size_t end = text.size() - n + 1;  // past the last possible start
+  auto whole_at = [&](std::size_t at) { return std::memcmp(data + at, needle.data(), n) == 0; };
+  std::size_t i = from;
+#if defined(__SSE2__)
+  // Both bytes compared at 16 starts at once; the last step overlaps the one
+  // before, so no start is left to the byte-by-byte loop.
+  if (end - i >= 16) {
+    const __m128i first = _mm_set1_epi8(needle.front());
+    const __m128i other = _mm_set1_epi8(needle[back]);
+    auto step = [&](std::size_t at) {
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at + back));
+      auto mask = static_cast<unsigned>(
+          _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, other))));
+      for (; mask != 0; mask &= mask - 1) {
+        const std::size_t start = at + static_cast<std::size_t>(__builtin_ctz(mask));
+        if (whole_at(start)) return start;
+      }
+      return std::string_view::npos;
+    };
+    for (; i + 16 < end; i += 16)
+      if (const std::size_t found = step(i); found != std::string_view::npos) return found;
+    return step(end - 16);
+  }
+#endif
+  for (; i < end; ++i)
+    if (data[i] == needle.front() && data[i + back] == needle[back] && whole_at(i)) return i;
+  return std::string_view::npos;
+}
+
 std::string ascii_lower(std::string_view text) {
   std::string out(text);
-  // branch-free so the compiler can vectorise it: lines are long
-  for (char& c : out) {
-    const auto u = static_cast<unsigned char>(c);
-    c = static_cast<char>(u | (static_cast<unsigned char>(u - 'A') < 26u ? 0x20 : 0));
+  char* c = out.data();
+  const std::size_t n = out.size();
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  // 16 bytes a step: lines are long, and every line is lowered once.
+  const __m128i before_a = _mm_set1_epi8('A' - 1), after_z = _mm_set1_epi8('Z' + 1);
+  const __m128i bit = _mm_set1_epi8(0x20);
+  for (; i + 16 <= n; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + i));
+    // signed compares: bytes of 0x80 and above are negative, so never capitals
+    const __m128i upper = _mm_and_si128(_mm_cmpgt_epi8(v, before_a), _mm_cmplt_epi8(v, after_z));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(c + i), _mm_or_si128(v, _mm_and_si128(upper, bit)));
+  }
+#endif
+  for (; i < n; ++i) {
+    const auto u = static_cast<unsigned char>(c[i]);
+    c[i] = static_cast<char>(u | (static_cast<unsigned char>(u - 'A') < 26u ? 0x20 : 0));
   }
   return out;
 }

@@ -46,6 +46,11 @@ std::string_view trim_white_space(std::string_view text);
 // First token of `text` separated by Unicode White_Space ("" when none).
 std::string_view first_token(std::string_view text);
 
+// Position of the first `needle` at or after byte `from`, or npos: as
+// string_view::find, but 16 bytes a step, so a needle whose first letter is
+// frequent (a digit, a capital) costs a short line little.
+std::size_t find_bytes(std::string_view text, std::string_view needle, std::size_t from = 0);
+
 // Copy with ASCII A-Z lowered; every other character unchanged.
 std::string ascii_lower(std::string_view text);
 

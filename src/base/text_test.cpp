@@ -86,5 +86,32 @@ TEST(Rfc3339, WritesTheFewestFractionDigits) {
             "1969-12-31T23:59:59.500+00:00");
 }
 
+// Against the plain search: every needle length, place and start, so each
+// step of 16 and the overlapping last one are crossed, near misses included.
+TEST(FindBytes, AgreesWithThePlainSearch) {
+  std::string text;
+  for (int i = 0; i < 70; ++i) text += "ab c\xC3\xA9 d e"[i % 10];
+  for (const std::string& needle : {"a"s, "ab"s, "c "s, " d "s, "\xC3\xA9"s, "ab c\xC3\xA9 d eab"s, "zz"s,
+                                    "b c\xC3\xA9 d eab c\xC3\xA9 d e"s}) {
+    for (std::size_t size = 0; size <= text.size(); ++size) {
+      const std::string_view hay(text.data(), size);
+      for (std::size_t from = 0; from <= size + 1; ++from)
+        ASSERT_EQ(find_bytes(hay, needle, from), hay.find(needle, from)) << needle << " " << size << " " << from;
+    }
+  }
+  std::string padded(100, 'x');
+  padded.replace(96, 3, "end");  // only in the overlapping last step
+  EXPECT_EQ(find_bytes(padded, "end"), 96u);
+}
+
+TEST(AsciiLower, LowersOnlyAsciiCapitals) {
+  std::string all;
+  for (int i = 0; i < 256 + 15; ++i) all.push_back(static_cast<char>(i % 256));
+  std::string expected = all;
+  for (char& c : expected)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  for (std::size_t at = 0; at < 16; ++at) EXPECT_EQ(ascii_lower(all.substr(at)), expected.substr(at)) << at;
+}
+
 }  // namespace
 }  // namespace keldra

@@ -169,6 +169,8 @@ TEST(ImportArchivedLog, TheCopyOfALaunchFollowedLiveOnlyAddsItsTail) {
   const std::string head = line(1, "a") + line(2, "b");
   const std::string tail = line(3, "c") + "plain\n" + line(4, "d");
   const std::string quit = line(3, "quit", "SystemQuit");
+  // the owner's identity, learned from the part read live
+  const std::string owned = line(1, "Character: geid 2024555666777 - name KestrelWing") + line(2, "hi KestrelWing");
   struct Case {
     const char* name;
     std::string followed;  // what the tracker read from LIVE/Game.log
@@ -180,6 +182,8 @@ TEST(ImportArchivedLog, TheCopyOfALaunchFollowedLiveOnlyAddsItsTail) {
   const Case cases[] = {
       {"moved with an unread tail", head, "LIVE", head + tail, {"0 5 4 open: a,b,c,d"}},
       {"moved right after the last pass", head, "LIVE", head, {"0 2 2 open: a,b"}},
+      {"the owner stated in the part read live", owned, "LIVE", owned + line(3, "bye KestrelWing"),
+       {"0 3 3 open: Character: geid [redacted] - name [redacted],hi [redacted],bye [redacted]"}},
       {"the tail ends the launch", head, "LIVE", head + quit + "plain\n",
        {"0 4 3 2025-07-11T19:00:03.000Z: a,b,quit"}},
       {"lines after an end read live", head + quit, "LIVE", head + quit + line(4, "d"),

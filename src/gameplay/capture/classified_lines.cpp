@@ -1,5 +1,6 @@
 #include "gameplay/capture/classified_lines.h"
 
+#include <chrono>
 #include <exception>
 #include <system_error>
 #include <utility>
@@ -14,7 +15,8 @@ constexpr std::size_t kDepth = 4;
 
 }  // namespace
 
-ClassifiedLines::ClassifiedLines(LogFile file) : file_(std::move(file)) {
+ClassifiedLines::ClassifiedLines(LogFile file, OwnerIdentity& owner)
+    : file_(std::move(file)), owner_(owner) {
   try {
     reader_ = std::thread([this] { read_all(); });
   } catch (const std::system_error& e) {  // out of threads: this pass fails, the next tries again
@@ -69,7 +71,9 @@ void ClassifiedLines::read_all() {
       } else {
         ++chunk.lines;
         chunk.bytes += line.size();
-        if (auto ev = classify_line(strip_line_break(line))) chunk.events.push_back(std::move(*ev));
+        const auto now = std::chrono::system_clock::now();
+        if (auto ev = classify_line(strip_line_break(line), now, owner_))
+          chunk.events.push_back(std::move(*ev));
         if (chunk.lines < kChunkLines) continue;
       }
       if (chunk.lines == 0) break;

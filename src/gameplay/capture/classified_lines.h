@@ -13,6 +13,7 @@
 
 #include "base/result.h"
 #include "gameplay/capture/classifier.h"
+#include "gameplay/capture/owner_identity.h"
 #include "gameplay/capture/log_file.h"
 
 namespace keldra {
@@ -27,9 +28,11 @@ struct ClassifiedChunk {
 
 class ClassifiedLines {
  public:
-  // Starts reading `file` from its current position; when no thread can be
-  // started, next() gives that error.
-  explicit ClassifiedLines(LogFile file);
+  // Starts reading `file` from its current position, learning into and
+  // redacting with `owner`, which the reader uses until next() gives false or
+  // an error, or this is destroyed; when no thread can be started, next()
+  // gives that error.
+  ClassifiedLines(LogFile file, OwnerIdentity& owner);
   // Stops the reader wherever it is; lines not taken are dropped.
   ~ClassifiedLines();
   ClassifiedLines(const ClassifiedLines&) = delete;
@@ -44,6 +47,7 @@ class ClassifiedLines {
   void read_all();
 
   LogFile file_;
+  OwnerIdentity& owner_;
   std::mutex mutex_;
   std::condition_variable changed_;
   std::deque<ClassifiedChunk> ready_;  // at most kDepth

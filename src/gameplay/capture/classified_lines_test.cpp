@@ -47,7 +47,8 @@ TEST(ClassifiedLines, GivesEveryCompleteLineOnceInOrder) {
 
   auto file = LogFile::open(path);
   ASSERT_OK(file);
-  ClassifiedLines lines(std::move(*file));
+  OwnerIdentity owner;
+  ClassifiedLines lines(std::move(*file), owner);
   ClassifiedChunk all, chunk;
   int chunks = 0;
   for (auto got = lines.next(chunk);; got = lines.next(chunk)) {
@@ -77,7 +78,8 @@ TEST(ClassifiedLines, StopsAReaderThatIsWaitingOrStillReading) {
     SCOPED_TRACE(taken);
     auto file = LogFile::open(path);
     ASSERT_OK(file);
-    auto lines = std::make_unique<ClassifiedLines>(std::move(*file));
+    OwnerIdentity owner;
+    auto lines = std::make_unique<ClassifiedLines>(std::move(*file), owner);
     ClassifiedChunk chunk;
     for (int i = 0; i < taken; ++i) ASSERT_TRUE(*lines->next(chunk));
     lines.reset();  // joins the reader; a hang here fails the test by its time limit

@@ -5,6 +5,8 @@
 #include <array>
 
 #include "base/text.h"
+#include "gameplay/capture/identity_redaction.h"
+#include "gameplay/capture/owner_identity.h"
 #include "gameplay/capture/patterns.h"
 #include "gameplay/store/event_vocabulary.h"
 
@@ -14,8 +16,7 @@ namespace {
 using Words = std::initializer_list<std::string_view>;
 
 bool contains(std::string_view text, std::string_view word) {
-  // glibc's memmem is far quicker than a naive search on long lines
-  return text.find(word) != std::string_view::npos;
+  return find_bytes(text, word) != std::string_view::npos;
 }
 
 bool contains_any(std::string_view text, Words words) {
@@ -72,16 +73,14 @@ std::string event_type_for(const std::string& name, std::string_view lower_line)
   return name;
 }
 
-bool is_sensitive_key(std::string_view key) {
-  return contains_any(ascii_lower(key), {"session", "account", "player", "token", "auth", "email"});
-}
-
-Details collect_details(std::string_view line) {
+// `owner`: only when the line holds one of its values.
+Details collect_details(std::string_view line, const OwnerIdentity* owner) {
   Details details;
   for_each_detail_pair(line, [&](std::string_view key, std::string_view value, const Match&) {
-    details[std::string(key)] = is_sensitive_key(key)
-                                    ? std::string("[redacted]")
-                                    : truncate_chars(redact_detail_value(key, value), 500);
+    std::string stored_key = owner ? owner->redact(key) : std::string(key);
+    details[std::move(stored_key)] = is_sensitive_key(key)
+                                         ? std::string("[redacted]")
+                                         : truncate_chars(redact_detail_value(value, owner), 500);
   });
   return details;
 }
@@ -102,12 +101,10 @@ std::string redact_sensitive_pairs(std::string_view text) {
 }
 
 // Both patterns scan the whole line; most lines hold none of the words they
-// start with. The only non-ASCII letters that fold to their letters are "ſ"
-// (to s) and the Kelvin sign (to k), which "ionid", "player", "account" and
-// "auth" avoid, so these tests on the ASCII-lowered line miss no match.
+// start with.
 std::string redact_identities(std::string_view line, std::string_view lower_line) {
   std::string out(line);
-  if (contains_any(lower_line, {"ionid", "player", "account"})) out = redact(identity_regex(), out);
+  if (may_hold_identity_pair(lower_line)) out = redact(identity_regex(), out);
   if (contains(lower_line, "auth")) out = redact(auth_token_regex(), out);
   return out;
 }
@@ -200,7 +197,8 @@ std::optional<double> lookup_number_field(const Details& details, Words keys) {
 }
 
 std::optional<ParsedEvent> classify_line(std::string_view raw,
-                                         std::chrono::system_clock::time_point now) {
+                                         std::chrono::system_clock::time_point now,
+                                         OwnerIdentity& owner) {
   std::string decoded;
   std::string_view line = raw;
   if (!is_valid_utf8(raw)) {
@@ -208,6 +206,7 @@ std::optional<ParsedEvent> classify_line(std::string_view raw,
     line = decoded;
   }
   if (trim_white_space(line).empty()) return std::nullopt;
+  owner.learn(line);  // a line that is no event may still state the owner
   const std::string lower_line = ascii_lower(line);
 
   std::string name;
@@ -219,11 +218,14 @@ std::optional<ParsedEvent> classify_line(std::string_view raw,
   } else {
     return std::nullopt;
   }
+  // Most lines hold none of the owner's values: they skip the look for them.
+  const OwnerIdentity* owned = owner.occurs_in(line) ? &owner : nullptr;
+  if (owned) name = owned->redact(name);
 
   ParsedEvent ev;
   ev.category = category_for(ascii_lower(name), lower_line);
 
-  Details details = collect_details(line);
+  Details details = collect_details(line, owned);
   ev.mission_id = lookup_text_field(details, {"MissionId", "mission_id", "missionId"});
   ev.objective_id = lookup_text_field(details, {"ObjectiveId", "objective_id", "objectiveId"});
   ev.item = lookup_text_field(details, {"itemName", "item", "commodityName", "resourceName"});
@@ -242,7 +244,7 @@ std::optional<ParsedEvent> classify_line(std::string_view raw,
   if (ev.mission_id) details["missionId"] = *ev.mission_id;
 
   const std::string redacted =
-      redact_identity_forms(redact_sensitive_pairs(redact_identities(line, lower_line)));
+      redact_identity_forms(redact_sensitive_pairs(redact_identities(line, lower_line)), owned);
   ev.raw_sanitized = truncate_chars(redacted, 4000);
   ev.summary = summary_for(name, ev.raw_sanitized);
   ev.title = title_for(ev.event_type, name, ev.item, notification_text(redacted));
@@ -254,6 +256,12 @@ std::optional<ParsedEvent> classify_line(std::string_view raw,
   ev.details_json = details_json(details);
   ev.is_session_end = contains(name, "SystemQuit");
   return ev;
+}
+
+std::optional<ParsedEvent> classify_line(std::string_view line,
+                                         std::chrono::system_clock::time_point now) {
+  OwnerIdentity owner;
+  return classify_line(line, now, owner);
 }
 
 std::optional<ParsedEvent> classify_line(std::string_view line) {

@@ -10,6 +10,8 @@
 
 namespace keldra {
 
+class OwnerIdentity;
+
 // One classified line; fields in the column order of game_events.
 struct ParsedEvent {
   std::string occurred_at;
@@ -34,10 +36,19 @@ using Details = std::map<std::string, std::string>;
 
 // The event of one complete line (no terminator), or nothing for a line that
 // carries none. Pure: depends only on the line and `now` (used when the line
-// has no timestamp). Bytes that are not UTF-8 are read as U+FFFD. Never fails.
+// has no timestamp); the owner's identity the line itself states is removed.
+// Bytes that are not UTF-8 are read as U+FFFD. Never fails.
 std::optional<ParsedEvent> classify_line(std::string_view line,
                                          std::chrono::system_clock::time_point now);
 std::optional<ParsedEvent> classify_line(std::string_view line);
+
+// The same for a line of a log whose owner's identity `owner` holds: the
+// identity the line states is added to it first, then every whole occurrence
+// of its values is removed from every field. Depends on the lines before only
+// through `owner`.
+std::optional<ParsedEvent> classify_line(std::string_view line,
+                                         std::chrono::system_clock::time_point now,
+                                         OwnerIdentity& owner);
 
 // Value of the first key present with a value that is neither empty nor
 // exactly "[redacted]".

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "base/text.h"
+#include "gameplay/capture/identity_redaction.h"
 #include "gameplay/capture/patterns.h"
 
 namespace keldra {
@@ -246,16 +247,16 @@ TEST(ClassifyLine, IdentityFormsByShape) {
     std::string text, redacted, details;
   };
   const Case cases[] = {
-      // a digit id opening an inventory key's value
+      // entity ids after an inventory key stay (the owner's own go as learned values)
       {"Request[3] Inventory[202011112222:Location:5501]",
-       "Request[3] Inventory[[redacted]:Location:5501]",
-       R"({"Inventory":"[redacted]:Location:5501","Request":"3"})"},
-      {"Source[2020111122] SourceInventory[202011] inventoryID[2020111122223333] "
+       "Request[3] Inventory[202011112222:Location:5501]",
+       R"({"Inventory":"202011112222:Location:5501","Request":"3"})"},
+      {"Source[2020111122] SourceInventory[202011:Container:0] inventoryID[2020111122223333] "
        "TargetInventory[2020111122:x] Target[2020111122] Data[2020111122]",
-       "Source[[redacted]] SourceInventory[[redacted]] inventoryID[[redacted]] "
-       "TargetInventory[[redacted]:x] Target[[redacted]] Data[[redacted]]",
-       R"({"Data":"[redacted]","Source":"[redacted]","SourceInventory":"[redacted]",)"
-       R"("Target":"[redacted]","TargetInventory":"[redacted]:x","inventoryID":"[redacted]"})"},
+       "Source[2020111122] SourceInventory[202011:Container:0] inventoryID[2020111122223333] "
+       "TargetInventory[2020111122:x] Target[2020111122] Data[2020111122]",
+       R"({"Data":"2020111122","Source":"2020111122","SourceInventory":"202011:Container:0",)"
+       R"("Target":"2020111122","TargetInventory":"2020111122:x","inventoryID":"2020111122223333"})"},
       {"Request[12345] Inventory[12345:Location:5501] Location[202011112222] Inventory[x:202011112222]",
        "Request[12345] Inventory[12345:Location:5501] Location[202011112222] Inventory[x:202011112222]",
        R"({"Inventory":"x:202011112222","Location":"202011112222","Request":"12345"})"},

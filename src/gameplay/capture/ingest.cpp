@@ -1,5 +1,6 @@
 #include "gameplay/capture/ingest.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "base/text.h"
@@ -40,6 +41,26 @@ void bind_event(Statement& insert, std::int64_t session_id, const ParsedEvent& e
       .bind(15, ev.objective_id);
 }
 
+// The owner's identity stated by the complete lines before `offset`, as far
+// as kOwnerHeadBytes.
+Status learn_owner_from_head(const std::filesystem::path& path, std::uint64_t offset,
+                             OwnerIdentity& owner) {
+  const std::uint64_t head = std::min(offset, kOwnerHeadBytes);
+  if (head == 0) return {};
+  auto file = LogFile::open(path);
+  TRY(file);
+  LineReader reader(*file);
+  std::string_view line;
+  for (std::uint64_t read = 0; read < head;) {
+    auto got = reader.next(line);
+    TRY(got);
+    if (!*got) break;
+    read += line.size();
+    owner.learn(strip_line_break(line));
+  }
+  return {};
+}
+
 }  // namespace
 
 Result<std::int64_t> insert_session(Connection& db, const SessionRow& row) {
@@ -59,11 +80,16 @@ Result<std::int64_t> insert_session(Connection& db, const SessionRow& row) {
 
 Result<IngestOutcome> ingest_lines(Connection& db, const std::filesystem::path& path,
                                    std::int64_t session_id, std::uint64_t offset,
-                                   const BeforeCommit& before_commit) {
+                                   const BeforeCommit& before_commit, OwnerIdentity* owner) {
+  OwnerIdentity learned = owner ? *owner : OwnerIdentity{};
+  if (!learned.head_read) {
+    TRY(learn_owner_from_head(path, offset, learned));
+    learned.head_read = true;
+  }
   auto file = LogFile::open(path);
   TRY(file);
   TRY(file->seek(offset));
-  ClassifiedLines lines(std::move(*file));
+  ClassifiedLines lines(std::move(*file), learned);
 
   // A long log touches far more index pages than the default 2 MB cache
   // holds; each would be written many times over. 64 MB takes memory only as
@@ -102,6 +128,7 @@ Result<IngestOutcome> ingest_lines(Connection& db, const std::filesystem::path& 
   TRY(counters->run());
   if (before_commit) TRY(before_commit(outcome));
   TRY(db.exec("COMMIT"));
+  if (owner) *owner = std::move(learned);  // the reader has ended: next() gave false
   return outcome;
 }
 

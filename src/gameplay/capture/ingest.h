@@ -10,6 +10,7 @@
 #include <string>
 
 #include "base/result.h"
+#include "gameplay/capture/owner_identity.h"
 #include "gameplay/store/sqlite.h"
 
 namespace keldra {
@@ -44,9 +45,17 @@ using BeforeCommit = std::function<Status(const IngestOutcome&)>;
 // and moves the session's last_offset, line_count and event_count, all in one
 // transaction. A partial last line is left for a later call. Any error rolls
 // the whole call back and gives the operating system's or the database's text.
+// `owner`: what the lines before `offset` told of the log's owner, kept by the
+// caller between calls and grown by the lines stored (unchanged on an error);
+// none, or one whose head_read is false, is learned from the lines before
+// `offset` first (up to kOwnerHeadBytes of them).
 Result<IngestOutcome> ingest_lines(Connection& db, const std::filesystem::path& path,
                                    std::int64_t session_id, std::uint64_t offset,
-                                   const BeforeCommit& before_commit = {});
+                                   const BeforeCommit& before_commit = {},
+                                   OwnerIdentity* owner = nullptr);
+
+// A log states its owner near its start; a restart reads this much again.
+inline constexpr std::uint64_t kOwnerHeadBytes = 8 << 20;
 
 // Closes the session: ended_at = `ended_at`, or its started_at when none.
 Status end_session(Connection& db, std::int64_t session_id,

@@ -40,7 +40,7 @@ std::string live_source_key(const std::filesystem::path& path, std::string_view 
 }  // namespace
 
 Result<std::uint64_t> process_live_log(const GameplayState& state,
-                                       const std::filesystem::path& path) {
+                                       const std::filesystem::path& path, LiveOwner* owner) {
   auto info = read_log_file_info(path);
   TRY(info);
   if (!info->is_regular) return Error{not_a_regular_file_error(*info)};
@@ -94,7 +94,13 @@ Result<std::uint64_t> process_live_log(const GameplayState& state,
   });
   if (info->size <= session.last_offset) return std::uint64_t{0};
 
-  auto outcome = ingest_lines(*db, path, session.id, session.last_offset);
+  OwnerIdentity fresh;
+  OwnerIdentity* identity = &fresh;
+  if (owner) {
+    if (owner->session_id != session.id) *owner = LiveOwner{session.id, {}};
+    identity = &owner->identity;
+  }
+  auto outcome = ingest_lines(*db, path, session.id, session.last_offset, {}, identity);
   TRY(outcome);
   if (outcome->ended) {
     if (auto closed = end_session(*db, session.id, outcome->last_occurred_at); !closed)

@@ -9,15 +9,26 @@
 
 #include "base/result.h"
 #include "gameplay/capture/gameplay_state.h"
+#include "gameplay/capture/owner_identity.h"
 
 namespace keldra {
+
+// What the tracker keeps of the live log between passes, in memory only: the
+// identity its owner stated, for the session it was learned in.
+struct LiveOwner {
+  std::int64_t session_id = 0;
+  OwnerIdentity identity;
+};
 
 // One pass over the live log: finds or creates the launch's session, stores the
 // new complete lines and closes the session at its end marker. Gives the number
 // of events stored, or the operating system's or the database's error text.
 // Writes current_session_id, monitoring and last_event_at of the tracker state
-// (skipped when its lock is broken). Tracker thread only.
+// (skipped when its lock is broken). `owner`: kept from the last pass; when it
+// is none or of another session, the identity is learned again from the log's
+// head. Tracker thread only.
 Result<std::uint64_t> process_live_log(const GameplayState& state,
-                                       const std::filesystem::path& path);
+                                       const std::filesystem::path& path,
+                                       LiveOwner* owner = nullptr);
 
 }  // namespace keldra

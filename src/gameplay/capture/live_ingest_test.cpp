@@ -207,6 +207,45 @@ TEST(ProcessLiveLog, ResumesAfterARestartWithoutStoringAnyEventTwice) {
             static_cast<std::int64_t>(fixture.size()));
 }
 
+// The owner's identity, stated once near the start, goes from the lines after
+// it whether the tracker kept it in memory or learned it again from the log's
+// head after a restart; it is written nowhere.
+TEST(ProcessLiveLog, LearnsTheOwnerAgainAfterARestartAndStoresItNowhere) {
+  const std::string stated =
+      line(1, "Character: createdAt 1 - geid 2024555666777 - accountId 5550123 - name KestrelWing - x 1") +
+      line(2, "User Login Success - Handle[KestrelWing]");
+  const std::string later = line(3, "Welcome aboard, KestrelWing! ownerRef<2024555666777> account 5550123") +
+                            line(4, "KestrelWing[2024555666777] Count[3] xKestrelWin");
+  const std::vector<std::string> expected = {
+      "Character: createdAt 1 - geid [redacted] - accountId [redacted] - name [redacted] - x 1"
+      "|{}",
+      "User Login Success - Handle[[redacted]]|{\"Handle\":\"[redacted]\"}",
+      "Welcome aboard, [redacted]! ownerRef<[redacted]> account [redacted]|{}",
+      "[redacted][[redacted]] Count[3] xKestrelWin|{\"Count\":\"3\",\"[redacted]\":\"[redacted]\"}",
+  };
+  for (bool restart : {false, true}) {
+    SCOPED_TRACE(restart ? "restarted" : "kept in memory");
+    TempDir dir;
+    const GameplayState state = testing::make_store(dir.path() / "data");
+    const auto log = dir.path() / "LIVE" / "Game.log";
+    testing::write_file(log, stated);
+    LiveOwner kept;
+    ASSERT_OK(process_live_log(state, log, &kept));
+    testing::append_file(log, later);
+    LiveOwner fresh;
+    const GameplayState next{state.db_path, std::make_shared<TrackerState>()};
+    ASSERT_OK(process_live_log(restart ? next : state, log, restart ? &fresh : &kept));
+
+    EXPECT_EQ(texts(state.db_path, "SELECT summary || '|' || details_json FROM game_events ORDER BY id"),
+              expected);
+    std::string stored = testing::read_file(state.db_path);
+    if (std::filesystem::exists(state.db_path.string() + "-wal")) stored += testing::read_file(state.db_path.string() + "-wal");
+    ASSERT_GT(stored.size(), 0u);
+    for (const char* value : {"KestrelWing", "2024555666777", "5550123"})
+      EXPECT_EQ(stored.find(value), std::string::npos) << value;
+  }
+}
+
 TEST(ProcessLiveLog, StoresWhenTheTrackerLockIsBroken) {
   TempDir dir;
   const GameplayState state = testing::make_store(dir.path());

@@ -62,24 +62,8 @@ template <class Fn>
 void for_each_detail_pair(std::string_view text, Fn&& fn);
 
 // Every match of `pattern` replaced by its group 1 followed by "[redacted]".
+// The identities beyond these two patterns: identity_redaction.h.
 std::string redact(const Pattern& pattern, std::string_view text);
-
-// The value after an identity word (sessionId, session, accountId, accountName,
-// playerId, playerName, player, playerGEID, geid, nickname: any ASCII letter
-// case, also at the end of a longer word) replaced by "[redacted]" where it is
-// written as key="value", key='value', key=value, key: value, key [value] or
-// key <digits>; key and separator stay. In the same pass, the identities
-// found by their shape (see redact_detail_value). Linear in the text.
-std::string redact_identity_forms(std::string_view text);
-
-// A detail value with the identities replaced that are found by their shape,
-// not by a key: a digit id (6 or more digits) opening the value of `key` when
-// it is Inventory, Source, SourceInventory, inventoryID, TargetInventory,
-// Target or Data; the digits of account:integer:<digits>; the UUID after
-// "Local: "; the handle after "name " among " - "-separated pairs that also
-// hold geid or accountId; a quoted name followed by " [<digit id>]", both; a
-// " [<digit id>]" right after "[redacted]". Everything around them stays.
-std::string redact_detail_value(std::string_view key, std::string_view value);
 
 // Group 1 of timestamp_regex: the line's leading "<...>" text as written.
 std::optional<std::string> parse_timestamp(std::string_view line);

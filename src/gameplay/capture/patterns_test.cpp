@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "gameplay/capture/identity_redaction.h"
+
 namespace keldra {
 namespace {
 
@@ -143,8 +145,9 @@ TEST(Patterns, RedactIdentityForms) {
 // The edges of the shapes; a redacted text comes back as it is.
 TEST(Patterns, RedactIdentityFormsByShape) {
   const std::pair<std::string, std::string> cases[] = {
-      {"Inventory[202011]", "Inventory[[redacted]]"},
-      {"9_Inventory[202011] Inventory[202011", "9_Inventory[[redacted]] Inventory[[redacted]"},
+      // entity ids stay: the owner's own ids go as learned values
+      {"Inventory[202011] SourceInventory[202011:Container:0] 9_Inventory[202011] Inventory[202011",
+       "Inventory[202011] SourceInventory[202011:Container:0] 9_Inventory[202011] Inventory[202011"},
       {"Inventory[20201] Inventory[202011x] XInventory[202011] Inventory [202011]",
        "Inventory[20201] Inventory[202011x] XInventory[202011] Inventory [202011]"},
       {"urn:sc:platform:account:integer:7 ACCOUNT:INTEGER:7 account:integer:x",
@@ -170,17 +173,16 @@ TEST(Patterns, RedactIdentityFormsByShape) {
     EXPECT_EQ(redact_identity_forms(out), out) << out;
   }
 
-  // A detail value: its key tells an inventory id; the words' forms are the line's only.
-  const std::tuple<std::string, std::string, std::string> values[] = {
-      {"Inventory", "202011112222:Location:5501", "[redacted]:Location:5501"},
-      {"Data", "202011112222", "[redacted]"},
-      {"Location", "202011112222:Location:5501", "202011112222:Location:5501"},
-      {"Inventory", "12345:Location:5501", "12345:Location:5501"},
-      {"outer", "a Inventory[202011112222", "a Inventory[[redacted]"},
-      {"cmd", "x (Local: 0f8e1a2b-3c4d-4e5f-8a9b-0c1d2e3f4a5b)", "x (Local: [redacted])"},
-      {"note", "nickname=Zed geid 4", "nickname=Zed geid 4"},
+  // A detail value: the words' forms are the line's only.
+  const std::pair<std::string, std::string> values[] = {
+      {"202011112222:Location:5501", "202011112222:Location:5501"},
+      {"202011112222", "202011112222"},
+      {"12345:Location:5501", "12345:Location:5501"},
+      {"a Inventory[202011112222", "a Inventory[202011112222"},
+      {"x (Local: 0f8e1a2b-3c4d-4e5f-8a9b-0c1d2e3f4a5b)", "x (Local: [redacted])"},
+      {"nickname=Zed geid 4", "nickname=Zed geid 4"},
   };
-  for (const auto& [key, value, out] : values) EXPECT_EQ(redact_detail_value(key, value), out) << value;
+  for (const auto& [value, out] : values) EXPECT_EQ(redact_detail_value(value), out) << value;
 }
 
 // Each character on its own between the parts of a line: only White_Space

@@ -100,7 +100,7 @@ std::chrono::milliseconds Tracker::pass() {
   }
 
   // The live log.
-  auto live = process_live_log(state_, *active);
+  auto live = process_live_log(state_, *active, &live_owner_);
   if (!live) {
     set_last_error(state_, live.error());
   } else if (*live > 0) {

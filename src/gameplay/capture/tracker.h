@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "gameplay/capture/gameplay_state.h"
+#include "gameplay/capture/live_ingest.h"
 
 namespace keldra {
 
@@ -42,6 +43,7 @@ class Tracker {
   GameplayState state_;
   std::function<Clock::time_point()> now_;
   std::deque<std::filesystem::path> archived_queue_;
+  LiveOwner live_owner_;
   std::optional<std::filesystem::path> previous_log_path_;
   std::optional<Clock::time_point> last_rescan_;  // none: expired
   std::optional<Clock::time_point> last_emit_;    // none: expired

@@ -1,0 +1,107 @@
+#include "gameplay/capture/owner_identity.h"
+
+#include <algorithm>
+
+#include "base/text.h"
+
+namespace keldra {
+namespace {
+
+constexpr std::string_view kRedacted = "[redacted]";
+
+constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
+constexpr bool is_word_char(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || is_digit(c) || c == '_';
+}
+constexpr bool is_handle_char(char c) { return is_word_char(c) || c == '-'; }
+
+bool is_whole_at(std::string_view text, std::size_t begin, std::size_t end) {
+  return (begin == 0 || !is_word_char(text[begin - 1])) && (end == text.size() || !is_word_char(text[end]));
+}
+
+// The owner's value of `shape` at `at`, or an empty view.
+std::string_view owner_value_at(std::string_view line, std::size_t at, OwnerValue shape) {
+  std::size_t end = at;
+  if (shape == OwnerValue::kId) {
+    while (end < line.size() && is_digit(line[end])) ++end;
+    if (end - at < 5 || end - at > 20 || (end < line.size() && is_word_char(line[end]))) return {};
+  } else {
+    while (end < line.size() && is_handle_char(line[end])) ++end;
+    if (end - at < 3 || end - at > 60) return {};
+  }
+  return line.substr(at, end - at);
+}
+
+}  // namespace
+
+void OwnerIdentity::learn(std::string_view line) {
+  for (const OwnerStatement& s : kOwnerStatements) {
+    if (find_bytes(line, s.marker) == std::string_view::npos) continue;  // nearly every line
+    if (!s.also.empty() && find_bytes(line, s.also) == std::string_view::npos) continue;
+    for (const OwnerValueAt& v : s.values) {
+      if (v.before.empty()) break;
+      const std::size_t before = find_bytes(line, v.before);
+      if (before != std::string_view::npos) add(owner_value_at(line, before + v.before.size(), v.shape));
+    }
+  }
+}
+
+void OwnerIdentity::add(std::string_view value) {
+  if (value.empty() || values_.size() == kMaxValues || is_value(value)) return;
+  values_.emplace_back(value);
+}
+
+bool OwnerIdentity::occurs_in(std::string_view text) const {
+  for (const std::string& v : values_)
+    if (find_bytes(text, v) != std::string_view::npos) return true;
+  return false;
+}
+
+bool OwnerIdentity::is_value(std::string_view text) const {
+  return std::find(values_.begin(), values_.end(), text) != values_.end();
+}
+
+std::string OwnerIdentity::redact(std::string_view text) const {
+  OwnerValueFinder finder(text, this);
+  std::string out;
+  std::size_t copied = 0;
+  for (Span s = finder.next(0); s.matched(); s = finder.next(s.end)) {
+    out.append(text.substr(copied, s.begin - copied));
+    out.append(kRedacted);
+    copied = s.end;
+  }
+  if (copied == 0) return std::string(text);
+  out.append(text.substr(copied));
+  return out;
+}
+
+OwnerValueFinder::OwnerValueFinder(std::string_view text, const OwnerIdentity* owner) : text_(text) {
+  if (!owner || owner->empty()) return;
+  values_ = &owner->values();
+  known_.fill(false);
+}
+
+Span OwnerValueFinder::next(std::size_t from) {
+  if (!values_) return {};
+  Span best;
+  for (std::size_t k = 0; k < values_->size(); ++k) {
+    const std::string& v = (*values_)[k];
+    if (!known_[k] || (found_[k].matched() && found_[k].begin < from)) {
+      found_[k] = {};
+      for (std::size_t at = find_bytes(text_, v, from); at != std::string_view::npos;
+           at = find_bytes(text_, v, at + 1)) {
+        if (is_whole_at(text_, at, at + v.size())) {
+          found_[k] = {at, at + v.size()};
+          break;
+        }
+      }
+      known_[k] = true;
+    }
+    const Span& f = found_[k];
+    if (f.matched() && (!best.matched() || f.begin < best.begin || (f.begin == best.begin && f.end > best.end)))
+      best = f;
+  }
+  return best;
+}
+
+}  // namespace keldra
