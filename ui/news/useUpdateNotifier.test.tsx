@@ -101,7 +101,7 @@ describe('useUpdateNotifier', () => {
     expect(sent(bridge)).toEqual([]);
   });
 
-  it('each notification names its feed's view, which a click on it opens', () => {
+  it("each notification names its feed's view, which a click on it opens", () => {
     const bridge = installFakeBridge({ 'plugin:notification|notify': () => null });
     const first = input({ announcements: announcements('a'), news: news('n1'), status: status('operational', 'Up') });
     const { rerender } = renderHook((props: UpdateNotifierInput) => useUpdateNotifier(props), { initialProps: first });
