@@ -10,13 +10,13 @@ import { TradeRouteCard } from './TradeRouteCard';
 import type { MarketTerminal, TradeMarketSnapshot } from './tradeMarketClient';
 import {
   cargoAccessProfiles,
-  rankTradeRoutes,
   getCargoAccessProfile,
   terminalAllowsCargoAccess,
   tradeRouteSortKeys,
   type CargoAccessMode,
   type TradeRouteSort,
-} from './tradeRouteEngine';
+} from './tradeRouteRules';
+import { rankTradeRoutes } from './tradeRouteSearch';
 
 // The fields of the ship reference's `Ship` that the planner reads.
 export interface TradeShip {

@@ -1,144 +1,12 @@
-// findTradeRoutes against a brute-force reference on thousands of seeded small
-// markets: every pair of rows, no grouping, the same formulas in the same order,
-// a stable sort of its own. A failure names its seed.
+// The packed route search against the plain one on thousands of seeded small
+// markets, where equal prices, ties and edge values are common. A failure names
+// its seed.
 import { describe, expect, it } from 'vitest';
 import { marketSample, seededRandom } from './marketSample';
-import { buildTradeMarket, type CommodityPrice, type MarketTerminal, type TradeMarketSnapshot } from './tradeMarketClient';
-import { findTradeRoutes, rankTradeRoutes, type TradeRoute, type TradeRouteCriteria } from './tradeRouteEngine';
-
-const boxSeconds: Record<number, number> = { 1: 4, 2: 6, 4: 10, 8: 16, 16: 32, 24: 45, 32: 60 };
-
-function passes(terminal: MarketTerminal, systemId: number | null, terminalId: number | null, c: TradeRouteCriteria): boolean {
-  if (systemId !== null && systemId !== 0 && systemId !== terminal.systemId) return false;
-  if (terminalId !== null && terminalId !== 0 && terminalId !== terminal.id) return false;
-  if (c.autoloadOnly && !terminal.supportsAutoload) return false;
-  if (c.cargoAccessMode === 'external-dock') return terminal.hasDockingPort && terminal.hasLoadingDock;
-  return true;
-}
-
-function referenceRoutes(snapshot: TradeMarketSnapshot, c: TradeRouteCriteria, sort: string): TradeRoute[] {
-  if (c.cargoCapacity <= 0) return [];
-  const terminalOf = (id: number) => {
-    let found: MarketTerminal | undefined;
-    for (const terminal of snapshot.terminals) if (terminal.id === id) found = terminal;
-    return found;
-  };
-  const routes: TradeRoute[] = [];
-  for (const buy of snapshot.prices) {
-    const origin = terminalOf(buy.terminalId);
-    if (!origin || !(buy.buyPrice > 0 && buy.supply > 0)) continue;
-    if (!passes(origin, c.originSystemId, c.originTerminalId, c)) continue;
-    for (const sell of snapshot.prices) {
-      const destination = terminalOf(sell.terminalId);
-      if (!destination || !(sell.sellPrice > 0 && sell.demand > 0) || sell.commodityId !== buy.commodityId) continue;
-      if (!passes(destination, c.destinationSystemId, c.destinationTerminalId, c)) continue;
-      const route = referenceRoute(buy, origin, sell, destination, c);
-      if (route) routes.push(route);
-    }
-  }
-  return stableSort(routes, sort);
-}
-
-function referenceRoute(
-  buy: CommodityPrice,
-  origin: MarketTerminal,
-  sell: CommodityPrice,
-  destination: MarketTerminal,
-  c: TradeRouteCriteria,
-): TradeRoute | null {
-  if (destination.id === origin.id) return null;
-  if (sell.sellPrice <= buy.buyPrice) return null;
-  const compatible: number[] = [];
-  for (const size of buy.containerSizes) if (sell.containerSizes.indexOf(size) >= 0) compatible.push(size);
-  if (compatible.length === 0) return null;
-  let affordable = Number.POSITIVE_INFINITY;
-  if (c.funds !== null) {
-    const available = c.autoloadOnly ? c.funds - 500 : c.funds;
-    affordable = available <= 0 ? 0 : Math.floor(available / (c.autoloadOnly ? buy.buyPrice + 50 : buy.buyPrice));
-  }
-  let least = c.cargoCapacity;
-  for (const limit of [buy.supply, sell.demand, affordable]) if (limit < least) least = limit;
-  const units = Math.floor(least);
-  let smallest = compatible[0];
-  for (const size of compatible) if (size < smallest) smallest = size;
-  const cargoScu = Math.floor(units / smallest) * smallest;
-  if (cargoScu === 0) return null;
-
-  const manifest: { size: number; count: number }[] = [];
-  let left = cargoScu;
-  for (const size of compatible.slice().sort((a, b) => b - a)) {
-    const count = Math.floor(left / size);
-    if (count <= 0) continue;
-    manifest.push({ size, count });
-    left = left - count * size;
-  }
-  let seconds = 60;
-  if (c.autoloadOnly) {
-    for (const box of manifest) seconds += box.count * (box.size in boxSeconds ? boxSeconds[box.size] : box.size * 4);
-  } else {
-    let boxes = 0;
-    for (const box of manifest) boxes += box.count;
-    seconds = 60 + 30 * boxes;
-  }
-  const fee = c.autoloadOnly ? 500 + 50 * cargoScu : 0;
-  const unitProfit = sell.sellPrice - buy.buyPrice;
-  const commodityCost = cargoScu * buy.buyPrice;
-  const investment = commodityCost + fee;
-  const grossProfit = cargoScu * unitProfit;
-  const handlingCost = fee + fee;
-  const profit = grossProfit - handlingCost;
-  if (profit <= 0) return null;
-  return {
-    id: `${origin.id}-${destination.id}-${buy.commodityId}`,
-    commodityId: buy.commodityId,
-    commodityName: buy.commodityName,
-    origin,
-    destination,
-    buyPrice: buy.buyPrice,
-    sellPrice: sell.sellPrice,
-    unitProfit,
-    cargoScu,
-    availableSupply: buy.supply,
-    availableDemand: sell.demand,
-    originContainerSizes: buy.containerSizes,
-    destinationContainerSizes: sell.containerSizes,
-    compatibleContainerSizes: compatible,
-    usesAutoload: c.autoloadOnly,
-    boxManifest: manifest,
-    commodityCost,
-    loadingCost: fee,
-    unloadingCost: fee,
-    handlingCost,
-    loadingSeconds: seconds,
-    unloadingSeconds: seconds,
-    handlingSeconds: seconds * 2,
-    investment,
-    grossProfit,
-    profit,
-    roi: investment > 0 ? (profit / investment) * 100 : 0,
-    updatedAt: new Date(buy.updatedAt).getTime() < new Date(sell.updatedAt).getTime() ? buy.updatedAt : sell.updatedAt,
-  };
-}
-
-// Insertion sort: a route moves up only past routes strictly below it.
-function stableSort(routes: TradeRoute[], sort: string): TradeRoute[] {
-  const keys: Record<string, [keyof TradeRoute, keyof TradeRoute]> = {
-    roi: ['roi', 'profit'],
-    'unit-profit': ['unitProfit', 'profit'],
-    cargo: ['cargoScu', 'profit'],
-  };
-  const [first, second] = keys[sort] ?? ['profit', 'roi'];
-  const above = (a: TradeRoute, b: TradeRoute) =>
-    (a[first] as number) > (b[first] as number) ||
-    ((a[first] as number) === (b[first] as number) && (a[second] as number) > (b[second] as number));
-  const sorted: TradeRoute[] = [];
-  for (const route of routes) {
-    let at = sorted.length;
-    while (at > 0 && above(route, sorted[at - 1])) at -= 1;
-    sorted.splice(at, 0, route);
-  }
-  return sorted;
-}
+import { buildTradeMarket, type CommodityPrice, type TradeMarketSnapshot } from './tradeMarketClient';
+import { plainTradeRoutes as referenceRoutes } from './tradeRoutePlainSearch';
+import type { TradeRoute, TradeRouteCriteria } from './tradeRouteRules';
+import { findTradeRoutes, rankTradeRoutes } from './tradeRouteSearch';
 
 function deepFreeze<T>(value: T): T {
   if (typeof value === 'object' && value !== null && !Object.isFrozen(value)) {
@@ -197,7 +65,7 @@ function seededMarket(seed: number): { snapshot: TradeMarketSnapshot; criteria: 
   return { snapshot: deepFreeze({ ...built, prices }), criteria: deepFreeze(criteria), sort: pick(pools.sorts) };
 }
 
-describe('findTradeRoutes against the brute-force reference', () => {
+describe('the packed search against the plain one', () => {
   it('gives the same routes in the same order on 3,000 seeded markets', () => {
     let withRoutes = 0;
     let withTies = 0;
