@@ -47,6 +47,14 @@ export interface TradeRouteCriteria {
   cargoAccessMode: CargoAccessMode;
 }
 
+// A criterion as typed into the planner (funds, an id): blank, not a finite
+// number, or negative is none.
+export function readCriterion(text: string): number | null {
+  if (!text.trim()) return null;
+  const value = Number(text);
+  return Number.isFinite(value) && value >= 0 ? value : null;
+}
+
 export const tradeRouteSortKeys = ['profit', 'roi', 'unit-profit', 'cargo'] as const;
 export type TradeRouteSort = (typeof tradeRouteSortKeys)[number];
 
