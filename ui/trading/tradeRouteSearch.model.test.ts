@@ -3,6 +3,7 @@
 // its seed.
 import { describe, expect, it } from 'vitest';
 import { marketSample, seededRandom } from './marketSample';
+import { anyRoute, testPrice, testTerminal } from './testMarket';
 import { buildTradeMarket, type CommodityPrice, type TradeMarketSnapshot } from './tradeMarketClient';
 import { plainTradeRoutes as referenceRoutes } from './tradeRoutePlainSearch';
 import type { TradeRoute, TradeRouteCriteria } from './tradeRouteRules';
@@ -124,6 +125,32 @@ describe('the packed search against the plain one', () => {
         expect(findTradeRoutes(snapshot, criteria, sort), `seed ${seed}, change ${i}`).toStrictEqual(expected);
         criteria = change(criteria);
       }
+    }
+  });
+
+  // Each row's list its own subset of the sizes a market knows, one size more
+  // past those: lists are numbered, tabled in pairs and bounded by count.
+  it.each([64, 65])('agrees on a market of %s distinct box-size lists', (lists) => {
+    const known = [1, 2, 4, 8, 16, 24, 32];
+    const list = (k: number) => [...known.filter((_, bit) => (k + 1) & (1 << bit)), ...(k >= 127 ? [100 + k] : [])];
+    const random = seededRandom(lists);
+    const terminals = [1, 2, 3, 4, 5, 6].map((id) => testTerminal(id, `T${id}`, 1, `L${id}`));
+    const prices = Array.from({ length: 2 * lists }, (_, i) =>
+      testPrice(i % 3, `C${i % 3}`, 1 + (i % 6), {
+        buyPrice: 10 + Math.floor(random() * 50),
+        sellPrice: 10 + Math.floor(random() * 80),
+        supply: 1 + Math.floor(random() * 200),
+        demand: 1 + Math.floor(random() * 200),
+        containerSizes: list(i % lists),
+      }),
+    );
+    const snapshot = deepFreeze({ fetchedAt: '2026-03-10T12:00:00.000Z', systems: [], terminals, prices });
+    const criteria = { ...anyRoute, cargoCapacity: 5000 };
+    for (const sort of ['profit', 'cargo']) {
+      const expected = referenceRoutes(snapshot, criteria, sort);
+      expect(expected.length).toBeGreaterThan(100);
+      expect(findTradeRoutes(snapshot, criteria, sort)).toStrictEqual(expected);
+      expect(rankTradeRoutes(snapshot, criteria, sort, 3).first(5)).toStrictEqual(expected.slice(0, 5));
     }
   });
 });

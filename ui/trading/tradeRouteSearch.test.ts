@@ -2,7 +2,8 @@ import { describe, expect, it } from 'vitest';
 import { anyRoute, testPrice as price, testTerminal as terminal } from './testMarket';
 import type { CommodityPrice, MarketTerminal, TradeMarketSnapshot } from './tradeMarketClient';
 import type { TradeRouteCriteria } from './tradeRouteRules';
-import { findTradeRoutes } from './tradeRouteSearch';
+import { plainTradeRoutes } from './tradeRoutePlainSearch';
+import { findTradeRoutes, rankTradeRoutes } from './tradeRouteSearch';
 
 const dockAndPort = { hasDockingPort: true, hasLoadingDock: true };
 
@@ -10,7 +11,12 @@ function market(terminals: MarketTerminal[], prices: CommodityPrice[]): TradeMar
   return { fetchedAt: '2026-03-10T12:00:00.000Z', systems: [], terminals, prices };
 }
 
-describe('finding routes', () => {
+// The plain search is the model the packed one is tested against: both meet
+// the same cases.
+describe.each([
+  ['packed', findTradeRoutes],
+  ['plain', plainTradeRoutes],
+])('finding routes, %s', (_search, search) => {
   const origin = terminal(1, 'Origin', 1, 'Port A, microTech', { supportsAutoload: true });
   const destination = terminal(2, 'Destination', 1, 'Port B, Hurston', { supportsAutoload: true });
   const boxes = { containerSizes: [1, 2, 4] };
@@ -24,7 +30,7 @@ describe('finding routes', () => {
         price(5, 'Laranite', 2, { sellPrice: 2000, demand: 900, ...dropOffBoxes }),
       ],
     );
-    const [route, ...others] = findTradeRoutes(snapshot, { ...anyRoute, funds: 10_500, autoloadOnly: true }, 'profit');
+    const [route, ...others] = search(snapshot, { ...anyRoute, funds: 10_500, autoloadOnly: true }, 'profit');
     expect(others).toEqual([]);
     expect(route).toEqual({
       id: '1-2-5',
@@ -62,9 +68,9 @@ describe('finding routes', () => {
       updatedAt: '2026-03-10T09:00:00.000Z',
     });
 
-    const manual = findTradeRoutes(snapshot, anyRoute, 'profit')[0];
+    const manual = search(snapshot, anyRoute, 'profit')[0];
     expect(manual).toMatchObject({ cargoScu: 10, loadingSeconds: 150, handlingSeconds: 300, handlingCost: 0, investment: 9500 });
-    expect(findTradeRoutes(snapshot, { ...anyRoute, funds: 400, autoloadOnly: true }, 'profit')).toEqual([]);
+    expect(search(snapshot, { ...anyRoute, funds: 400, autoloadOnly: true }, 'profit')).toEqual([]);
   });
 
   it.each<[string, Partial<CommodityPrice>, Partial<CommodityPrice>, Partial<TradeRouteCriteria>, number | null]>([
@@ -88,7 +94,7 @@ describe('finding routes', () => {
         price(5, 'Laranite', 2, { sellPrice: 150, demand: 500, containerSizes: [1], ...sell }),
       ],
     );
-    const routes = findTradeRoutes(snapshot, { ...anyRoute, ...criteria }, 'profit');
+    const routes = search(snapshot, { ...anyRoute, ...criteria }, 'profit');
     expect(routes.map((route) => route.cargoScu)).toEqual(cargoScu === null ? [] : [cargoScu]);
   });
 
@@ -114,7 +120,7 @@ describe('finding routes', () => {
       ],
     );
     const ids = (sort: string, criteria: Partial<TradeRouteCriteria> = {}) =>
-      findTradeRoutes(snapshot, { ...anyRoute, ...criteria }, sort).map((route) => route.id);
+      search(snapshot, { ...anyRoute, ...criteria }, sort).map((route) => route.id);
     // Iron, Laranite 1→2 and Gold 2→3 all make 300: Iron's better roi first,
     // then the other two (both 30 %) in their buy rows' order
     expect(ids('profit')).toEqual(['3-2-11', '1-2-5', '2-3-8', '3-1-9', '1-3-5']);
@@ -127,7 +133,26 @@ describe('finding routes', () => {
     expect(ids('profit', { originTerminalId: 3 })).toEqual(['3-2-11', '3-1-9']);
     expect(ids('profit', { destinationSystemId: 1, destinationTerminalId: 0, originTerminalId: 1 })).toEqual(['1-2-5', '1-3-5']);
     // equal times: the destination's text
-    const gold = findTradeRoutes(snapshot, anyRoute, 'profit').find((route) => route.id === '2-3-8');
+    const gold = search(snapshot, anyRoute, 'profit').find((route) => route.id === '2-3-8');
     expect(gold?.updatedAt).toBe('2026-03-10T11:00:00.000Z');
+  });
+});
+
+describe('a page of the best routes', () => {
+  it('keeps a route that ties the kept one on profit and beats it on roi', () => {
+    const snapshot = market(
+      [terminal(1, 'One', 1, 'A'), terminal(2, 'Two', 1, 'B'), terminal(3, 'Three', 1, 'C')],
+      [
+        // 300 aUEC on 1,000, found first
+        price(5, 'Laranite', 1, { buyPrice: 100, supply: 10, containerSizes: [1] }),
+        price(5, 'Laranite', 2, { sellPrice: 130, demand: 10, containerSizes: [1] }),
+        // 300 aUEC on 400
+        price(11, 'Iron', 3, { buyPrice: 40, supply: 10, containerSizes: [1] }),
+        price(11, 'Iron', 2, { sellPrice: 70, demand: 10, containerSizes: [1] }),
+      ],
+    );
+    const ranked = rankTradeRoutes(snapshot, anyRoute, 'profit', 1);
+    expect(ranked.count).toBe(2);
+    expect(ranked.first(1).map((route) => route.id)).toEqual(['3-2-11']);
   });
 });
