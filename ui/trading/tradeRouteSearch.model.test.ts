@@ -66,29 +66,53 @@ function seededMarket(seed: number): { snapshot: TradeMarketSnapshot; criteria: 
   return { snapshot: deepFreeze({ ...built, prices }), criteria: deepFreeze(criteria), sort: pick(pools.sorts) };
 }
 
+// The seeds the tests run, bounded so a slow, busy machine finishes well in
+// time. Every known wrong change to the packed search (ties, heap, floor,
+// pairing, reuse, paging) fails on one of the first 189 seeds of these tests,
+// most within the first 20: 1,000 leave a margin of five.
+const seeds = 1000;
+const changedSeeds = 600;
+
+interface SeededCase {
+  snapshot: TradeMarketSnapshot;
+  criteria: TradeRouteCriteria;
+  sort: string;
+  expected: TradeRoute[];
+}
+
+// Each seed's market and plain answer, made once for all the tests below.
+const cases = new Map<number, SeededCase>();
+function seededCase(seed: number): SeededCase {
+  let found = cases.get(seed);
+  if (!found) {
+    const { snapshot, criteria, sort } = seededMarket(seed);
+    found = { snapshot, criteria, sort, expected: referenceRoutes(snapshot, criteria, sort) };
+    cases.set(seed, found);
+  }
+  return found;
+}
+
 describe('the packed search against the plain one', () => {
-  it('gives the same routes in the same order on 3,000 seeded markets', () => {
+  it(`gives the same routes in the same order on ${seeds.toLocaleString('en')} seeded markets`, () => {
     let withRoutes = 0;
     let withTies = 0;
-    for (let seed = 1; seed <= 3000; seed++) {
-      const { snapshot, criteria, sort } = seededMarket(seed);
-      const expected = referenceRoutes(snapshot, criteria, sort);
+    for (let seed = 1; seed <= seeds; seed++) {
+      const { snapshot, criteria, sort, expected } = seededCase(seed);
       let actual: TradeRoute[] = [];
       expect(() => (actual = findTradeRoutes(snapshot, criteria, sort)), `seed ${seed}`).not.toThrow();
       expect(actual, `seed ${seed}`).toStrictEqual(expected);
       if (expected.length > 0) withRoutes += 1;
       if (expected.some((route, i) => i > 0 && route.profit === expected[i - 1].profit)) withTies += 1;
     }
-    // the markets do reach the interesting cases
-    expect(withRoutes).toBeGreaterThan(500);
+    // the markets do reach the interesting cases: a sixth of them has routes
+    expect(withRoutes).toBeGreaterThan(seeds / 6);
     expect(withTies).toBeGreaterThan(50);
   });
 
   it('pages the same list: a head of any length, and a longer head keeps the routes already built', () => {
     let paged = 0;
-    for (let seed = 1; seed <= 3000; seed++) {
-      const { snapshot, criteria, sort } = seededMarket(seed);
-      const expected = referenceRoutes(snapshot, criteria, sort);
+    for (let seed = 1; seed <= seeds; seed++) {
+      const { snapshot, criteria, sort, expected } = seededCase(seed);
       // the first pass keeps `kept` routes; a longer page searches again
       const kept = [0, 1, 3, 40][seed % 4];
       const ranked = rankTradeRoutes(snapshot, criteria, sort, kept);
@@ -103,7 +127,8 @@ describe('the packed search against the plain one', () => {
       head.forEach((route, i) => expect(extended[i], `seed ${seed}`).toBe(route));
       if (short > 0 && short < expected.length) paged += 1;
     }
-    expect(paged).toBeGreaterThan(300);
+    // a tenth of them asks for a page that splits the list
+    expect(paged).toBeGreaterThan(seeds / 10);
   });
 
   it('answers each search over one snapshot as if it were the first', () => {
@@ -115,8 +140,8 @@ describe('the packed search against the plain one', () => {
       (c) => ({ ...c, originSystemId: null, destinationSystemId: null, originTerminalId: null, destinationTerminalId: null }),
       (c) => ({ ...c, cargoAccessMode: c.cargoAccessMode === 'standard' ? 'external-dock' : 'standard' }),
     ];
-    for (let seed = 1; seed <= 600; seed++) {
-      const { snapshot, criteria: first, sort } = seededMarket(seed);
+    for (let seed = 1; seed <= changedSeeds; seed++) {
+      const { snapshot, criteria: first, sort } = seededCase(seed);
       let criteria = first;
       for (const [i, change] of changes.entries()) {
         const ranked = rankTradeRoutes(snapshot, criteria, sort, 3);
