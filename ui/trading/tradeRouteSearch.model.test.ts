@@ -1,6 +1,6 @@
-// The packed route search against the plain one on thousands of seeded small
-// markets, where equal prices, ties and edge values are common. A failure names
-// its seed.
+// The packed route search against the plain one on a thousand seeded small
+// markets, where equal prices, ties and edge values are common, and on markets
+// of many box-size lists. A failure names its seed.
 import { describe, expect, it } from 'vitest';
 import { marketSample, seededRandom } from './marketSample';
 import { anyRoute, testPrice, testTerminal } from './testMarket';
@@ -66,10 +66,12 @@ function seededMarket(seed: number): { snapshot: TradeMarketSnapshot; criteria: 
   return { snapshot: deepFreeze({ ...built, prices }), criteria: deepFreeze(criteria), sort: pick(pools.sorts) };
 }
 
-// The seeds the tests run, bounded so a slow, busy machine finishes well in
-// time. Every known wrong change to the packed search (ties, heap, floor,
-// pairing, reuse, paging) fails on one of the first 189 seeds of these tests,
-// most within the first 20: 1,000 leave a margin of five.
+// The seeds the tests run, bounded so that a slow, busy machine finishes well
+// in time. Each known wrong change to the packed search (tie order, heap,
+// floor, pairing, record reuse, paging) fails one of these tests within the
+// first 34 seeds, and the latest any test here first fails on one is seed 189:
+// 1,000 leave a margin of five. A floor that drops ties, which the seeds first
+// meet at 1,328, has a case of its own beside the search's other cases.
 const seeds = 1000;
 const changedSeeds = 600;
 

@@ -93,6 +93,8 @@ class PackedSearch {
     const { first, side: sellSide, place: sellPlace, price: sellPrice, demand: sellDemand, sizes: sellSizes } = this.sells;
     const { cargoCapacity, funds, autoloadOnly } = this.criteria;
     const { origins, keys } = this;
+    // imports as locals: a module runner reads an import through a getter each time
+    const [unitsFor, feeFor, profitOf, settle] = [affordableUnits, sideFeeOf, loadProfit, settleLoad];
     // by profit, a load's profit alone tells whether the sink could keep it
     const byProfit = keys === sortKeys.profit;
     const money = noMoney();
@@ -104,7 +106,7 @@ class PackedSearch {
       const { buyPrice, supply } = sideRow[b];
       const originRow = sideSizes[b] * listCount;
       // the most one load may hold before the destination's demand
-      const most = Math.min(cargoCapacity, supply, affordableUnits(funds, buyPrice, autoloadOnly));
+      const most = Math.min(cargoCapacity, supply, unitsFor(funds, buyPrice, autoloadOnly));
       const group = buyGroup[i];
       const end = first[group + 1];
       for (let c = first[group]; c < end; c++) {
@@ -116,13 +118,13 @@ class PackedSearch {
         const demand = sellDemand[c];
         const cargoScu = Math.floor(Math.floor(demand < most ? demand : most) / step) * step;
         if (!(cargoScu > 0)) continue;
-        const profit = loadProfit(price - buyPrice, cargoScu, sideFeeOf(cargoScu, autoloadOnly));
+        const profit = profitOf(price - buyPrice, cargoScu, feeFor(cargoScu, autoloadOnly));
         if (profit <= 0) continue;
         if (byProfit && profit < sink.floor) {
           passed++;
           continue;
         }
-        settleLoad(buyPrice, price, cargoScu, autoloadOnly, money);
+        settle(buyPrice, price, cargoScu, autoloadOnly, money);
         sink.add(b, sellSide[c], cargoScu, keys.primary(money, cargoScu), keys.secondary(money));
       }
     }
