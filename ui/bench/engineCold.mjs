@@ -18,7 +18,7 @@ const here = dirname(fileURLToPath(import.meta.url));
 const seed = 40;
 const importTs = async (path) => (await runnerImport(join(here, path))).module;
 const { buildTradeMarket } = await importTs('../trading/tradeMarketClient.ts');
-const engine = await importTs('../trading/tradeRouteEngine.ts');
+const engine = await importTs('../trading/tradeRouteSearch.ts');
 const { realSizeAnswer } = await importTs('../test/realSizeSet.ts');
 
 const list = (path) => realSizeAnswer(path, seed).data;

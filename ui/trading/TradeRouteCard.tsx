@@ -10,7 +10,7 @@ import {
   terminalAccessLabel,
 } from './routeFormat';
 import { getTerminalDistance } from './tradeMarketClient';
-import { estimateRouteDistance, travelSeconds, type TradeRoute } from './tradeRouteEngine';
+import { estimateRouteDistance, travelSeconds, type TradeRoute } from './tradeRouteRules';
 
 export interface TradeRouteCardProps {
   route: TradeRoute;

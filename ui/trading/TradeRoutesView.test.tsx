@@ -5,7 +5,8 @@ import { formatDuration, formatManifest } from './routeFormat';
 import { anyRoute, testPrice as price, testTerminal as terminal } from './testMarket';
 import { getTerminalDistance, type TradeMarketSnapshot } from './tradeMarketClient';
 import { TradeRouteCard } from './TradeRouteCard';
-import { findTradeRoutes, travelSeconds, type TradeRoute } from './tradeRouteEngine';
+import { travelSeconds, type TradeRoute } from './tradeRouteRules';
+import { findTradeRoutes } from './tradeRouteSearch';
 import { TradeRoutesView, type TradeRoutesViewProps, type TradeShip } from './TradeRoutesView';
 
 vi.mock('./tradeMarketClient', async (importOriginal) => {

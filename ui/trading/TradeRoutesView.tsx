@@ -1,22 +1,22 @@
-import { useCallback, useDeferredValue, useEffect, useId, useMemo, useRef, useState } from 'react';
+import { useDeferredValue, useEffect, useId, useMemo, useRef, useState } from 'react';
 import { Anchor, ChevronDown, PackageOpen, RefreshCw, Route, SlidersHorizontal } from 'lucide-react';
 import { occurrenceKeys } from '../frame/outsideData';
 import { hasPersistedState, usePersistedState, useResetOnChange } from '../frame/persistedState';
 import { formatCount } from './marketFormat';
 import { ChoiceSelect } from './ChoiceSelect';
-import { withChosen, type Choice } from './filterChoices';
+import { RouteEndFields, useRouteEnd } from './RouteEndFields';
+import type { Choice } from './filterChoices';
 import { MarketNotices } from './MarketNotices';
 import { TradeRouteCard } from './TradeRouteCard';
 import type { MarketTerminal, TradeMarketSnapshot } from './tradeMarketClient';
 import {
   cargoAccessProfiles,
-  rankTradeRoutes,
   getCargoAccessProfile,
-  terminalAllowsCargoAccess,
+  readCriterion,
   tradeRouteSortKeys,
-  type CargoAccessMode,
   type TradeRouteSort,
-} from './tradeRouteEngine';
+} from './tradeRouteRules';
+import { rankTradeRoutes } from './tradeRouteSearch';
 
 // The fields of the ship reference's `Ship` that the planner reads.
 export interface TradeShip {
@@ -47,13 +47,7 @@ const sortLabels: Readonly<Record<TradeRouteSort, string>> = {
 };
 
 const collator = new Intl.Collator();
-
-// Funds and ids as typed: blank, not a finite number, or negative is none.
-export function readCriterion(text: string): number | null {
-  if (!text.trim()) return null;
-  const value = Number(text);
-  return Number.isFinite(value) && value >= 0 ? value : null;
-}
+const noTerminals: readonly MarketTerminal[] = [];
 
 // Cargo ships that fly today, by name.
 export function cargoShipChoices(ships: readonly TradeShip[]): TradeShip[] {
@@ -64,29 +58,6 @@ export function cargoShipChoices(ships: readonly TradeShip[]): TradeShip[] {
 
 function defaultShip(choices: readonly TradeShip[]): TradeShip {
   return choices.find((ship) => ship.name.toLowerCase().includes('freelancer max')) ?? choices[0];
-}
-
-// A side's terminal choices: those of its system that the loading and the ship allow.
-function terminalChoices(
-  terminals: readonly MarketTerminal[],
-  system: string,
-  chosen: string,
-  anyLabel: string,
-  autoloadOnly: boolean,
-  mode: CargoAccessMode,
-): readonly Choice[] {
-  const eligible = terminals.filter(
-    (terminal) =>
-      (system === '' || terminal.systemId === Number(system)) &&
-      (!autoloadOnly || terminal.supportsAutoload) &&
-      terminalAllowsCargoAccess(terminal, mode),
-  );
-  const known = terminals.find((terminal) => String(terminal.id) === chosen);
-  return withChosen(
-    [['', anyLabel], ...eligible.map((terminal): Choice => [String(terminal.id), terminal.name])],
-    chosen,
-    known?.name ?? `Terminal ${chosen}`,
-  );
 }
 
 // The route planner: ship, funds and places in, ranked one-leg routes out.
@@ -105,10 +76,8 @@ export function TradeRoutesView({
   );
   const [shipId, setShipId] = usePersistedState('trade-routes.ship', '');
   const [funds, setFunds] = usePersistedState('trade-routes.funds', '');
-  const [originSystem, setOriginSystem] = usePersistedState('trade-routes.origin-system', '');
-  const [destinationSystem, setDestinationSystem] = usePersistedState('trade-routes.destination-system', '');
-  const [originTerminal, setOriginTerminal] = usePersistedState('trade-routes.origin-terminal', '');
-  const [destinationTerminal, setDestinationTerminal] = usePersistedState('trade-routes.destination-terminal', '');
+  const origin = useRouteEnd('origin');
+  const destination = useRouteEnd('destination');
   const [autoloadOnly, setAutoloadOnly] = usePersistedState('trade-routes.autoload-only', false);
   const [storedSort, setSort] = usePersistedState('trade-routes.sort', 'profit');
   const [storedCount, setVisibleCount] = usePersistedState('trade-routes.visible-count', pageSize);
@@ -132,6 +101,8 @@ export function TradeRoutesView({
 
   // On the very first visit both systems start at Stanton, once a snapshot is there.
   const systemsDefaulted = useRef(!firstVisit);
+  const { setSystem: setOriginSystem } = origin;
+  const { setSystem: setDestinationSystem } = destination;
   useEffect(() => {
     if (systemsDefaulted.current || !snapshot) return;
     systemsDefaulted.current = true;
@@ -144,7 +115,7 @@ export function TradeRoutesView({
 
   useResetOnChange(
     () => setVisibleCount(pageSize),
-    [autoloadOnly, originSystem, destinationSystem, originTerminal, destinationTerminal, funds, shipId, sort],
+    [autoloadOnly, origin.system, destination.system, origin.terminal, destination.terminal, funds, shipId, sort],
   );
 
   const capacity = ship?.cargoCapacity ?? 0;
@@ -153,16 +124,16 @@ export function TradeRoutesView({
       criteria: {
         cargoCapacity: capacity,
         funds: readCriterion(funds),
-        originSystemId: readCriterion(originSystem),
-        destinationSystemId: readCriterion(destinationSystem),
-        originTerminalId: readCriterion(originTerminal),
-        destinationTerminalId: readCriterion(destinationTerminal),
+        originSystemId: readCriterion(origin.system),
+        destinationSystemId: readCriterion(destination.system),
+        originTerminalId: readCriterion(origin.terminal),
+        destinationTerminalId: readCriterion(destination.terminal),
         autoloadOnly,
         cargoAccessMode: profile.mode,
       },
       sort,
     }),
-    [capacity, funds, originSystem, destinationSystem, originTerminal, destinationTerminal, autoloadOnly, profile.mode, sort],
+    [capacity, funds, origin.system, destination.system, origin.terminal, destination.terminal, autoloadOnly, profile.mode, sort],
   );
   // The fields paint at once; the ranking follows with the newest criteria.
   const ranking = useDeferredValue(search);
@@ -177,23 +148,6 @@ export function TradeRoutesView({
     () => (snapshot?.systems ?? []).map((system): Choice => [String(system.id), system.name]),
     [snapshot],
   );
-  const originSystemChoices = useMemo(
-    () => withChosen([['', 'All live systems'], ...systemOptions], originSystem, `System ${originSystem}`),
-    [systemOptions, originSystem],
-  );
-  const destinationSystemChoices = useMemo(
-    () => withChosen([['', 'All live systems'], ...systemOptions], destinationSystem, `System ${destinationSystem}`),
-    [systemOptions, destinationSystem],
-  );
-  const terminals = snapshot?.terminals;
-  const originChoices = useMemo(
-    () => terminalChoices(terminals ?? [], originSystem, originTerminal, 'Any origin', autoloadOnly, profile.mode),
-    [terminals, originSystem, originTerminal, autoloadOnly, profile.mode],
-  );
-  const destinationChoices = useMemo(
-    () => terminalChoices(terminals ?? [], destinationSystem, destinationTerminal, 'Any destination', autoloadOnly, profile.mode),
-    [terminals, destinationSystem, destinationTerminal, autoloadOnly, profile.mode],
-  );
   const shipOptions = useMemo(
     (): readonly Choice[] => [
       ['', 'Select a ship'],
@@ -201,21 +155,9 @@ export function TradeRoutesView({
     ],
     [choices],
   );
-  const chooseOriginSystem = useCallback(
-    (value: string) => {
-      setOriginSystem(value);
-      setOriginTerminal('');
-    },
-    [setOriginSystem, setOriginTerminal],
-  );
-  const chooseDestinationSystem = useCallback(
-    (value: string) => {
-      setDestinationSystem(value);
-      setDestinationTerminal('');
-    },
-    [setDestinationSystem, setDestinationTerminal],
-  );
 
+  // what both ends offer: the same systems and the terminals the ship and loading allow
+  const endOptions = { systems: systemOptions, terminals: snapshot?.terminals ?? noTerminals, autoloadOnly, mode: profile.mode };
   const routeCount = ranked?.count ?? 0;
   const visible = useMemo(() => ranked?.first(visibleCount) ?? [], [ranked, visibleCount]);
   const keys = occurrenceKeys(visible.map((route) => route.id));
@@ -259,34 +201,8 @@ export function TradeRoutesView({
               onChange={(event) => setFunds(event.target.value)}
             />
           </div>
-          <ChoiceSelect
-            className="trade-field"
-            caption="Origin system"
-            value={originSystem}
-            options={originSystemChoices}
-            onChange={chooseOriginSystem}
-          />
-          <ChoiceSelect
-            className="trade-field"
-            caption="Starting point"
-            value={originTerminal}
-            options={originChoices}
-            onChange={setOriginTerminal}
-          />
-          <ChoiceSelect
-            className="trade-field"
-            caption="Destination system"
-            value={destinationSystem}
-            options={destinationSystemChoices}
-            onChange={chooseDestinationSystem}
-          />
-          <ChoiceSelect
-            className="trade-field"
-            caption="Ending point"
-            value={destinationTerminal}
-            options={destinationChoices}
-            onChange={setDestinationTerminal}
-          />
+          <RouteEndFields side="origin" end={origin} {...endOptions} />
+          <RouteEndFields side="destination" end={destination} {...endOptions} />
         </div>
         <div className="trade-filter-options">
           <label className="trade-toggle">

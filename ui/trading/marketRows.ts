@@ -1,5 +1,8 @@
 // The Market view's rows: the snapshot's price reports joined to their
-// terminals, filtered and sorted. Pure functions, so the view can memoise them.
+// terminals, filtered and sorted. Module state: what is worked out for the last
+// snapshot (its listings and sort orders) and the last terminal list (location
+// choices) is kept for the next call; the results depend on the arguments alone.
+import { keepLast } from '../frame/keepLast';
 import type { CommodityPrice, MarketTerminal, TradeMarketSnapshot } from './tradeMarketClient';
 
 export const marketAvailabilities = ['all', 'buy', 'sell', 'both'] as const;
@@ -39,12 +42,14 @@ export const startingDirection: Readonly<Record<MarketSortKey, SortDirection>> =
 
 const collator = new Intl.Collator();
 
+// The location choices of the last terminal list by system: the view opens
+// again on the same list.
+const locationsOf = keepLast((_terminals: readonly MarketTerminal[]) => new Map<string, readonly string[]>());
+
 // The distinct location texts of the system's terminals (all terminals when
 // no system is chosen), in locale order.
-// Kept per system for the last terminal list: the view opens again on the same list.
 export function locationOptions(terminals: readonly MarketTerminal[], system: string): readonly string[] {
-  if (locationsOf?.terminals !== terminals) locationsOf = { terminals, bySystem: new Map() };
-  const { bySystem } = locationsOf;
+  const bySystem = locationsOf(terminals);
   let options = bySystem.get(system);
   if (!options) {
     const systemId = Number(system);
@@ -54,8 +59,6 @@ export function locationOptions(terminals: readonly MarketTerminal[], system: st
   }
   return options;
 }
-
-let locationsOf: { terminals: readonly MarketTerminal[]; bySystem: Map<string, readonly string[]> } | null = null;
 
 export function distinctCommodityCount(prices: readonly { commodityId: number }[]): number {
   return new Set(prices.map((price) => price.commodityId)).size;
@@ -149,19 +152,16 @@ interface SnapshotListings {
 }
 
 // The view shows one snapshot at a time: the last one's listings are kept.
-let listed: { snapshot: TradeMarketSnapshot; made: SnapshotListings } | null = null;
+const listingsOf = keepLast(listSnapshot);
 
-function listingsOf(snapshot: TradeMarketSnapshot): SnapshotListings {
-  if (listed?.snapshot === snapshot) return listed.made;
+function listSnapshot(snapshot: TradeMarketSnapshot): SnapshotListings {
   const terminals = new Map(snapshot.terminals.map((terminal) => [terminal.id, terminal]));
   const listings: MarketListing[] = [];
   for (const price of snapshot.prices) {
     const terminal = terminals.get(price.terminalId);
     if (terminal) listings.push({ id: `${price.commodityId}-${price.terminalId}`, price, terminal });
   }
-  const made = { listings, names: listings.map((listing) => listing.price.commodityName.toLowerCase()), orders: new Map() };
-  listed = { snapshot, made };
-  return made;
+  return { listings, names: listings.map((listing) => listing.price.commodityName.toLowerCase()), orders: new Map() };
 }
 
 function orderOf(made: SnapshotListings, sort: MarketSortKey, direction: SortDirection): Int32Array {

@@ -69,6 +69,12 @@ class Columns {
   }
 }
 
+// Room made for every route at first: the pairs to check, within these bounds;
+// past the larger one the columns grow as routes come, since most pairs of a
+// wide search make no route.
+const fewestColumns = 16;
+const mostFirstColumns = 1 << 22;
+
 // Every route found; the place in the columns is the order found.
 export class AllRoutes extends Columns implements RouteSink, RankedCandidates {
   count = 0;
@@ -76,7 +82,7 @@ export class AllRoutes extends Columns implements RouteSink, RankedCandidates {
 
   // `expected`: the pairs to check, an upper bound of the routes
   constructor(expected: number) {
-    super(Math.max(16, Math.min(expected, 1 << 22)));
+    super(Math.max(fewestColumns, Math.min(expected, mostFirstColumns)));
   }
 
   add(buy: number, sell: number, cargoScu: number, primary: number, secondary: number): void {

@@ -1,6 +1,6 @@
 // The Trade Routes view's wording of money, boxes, times and distances.
 import type { MarketTerminal } from './tradeMarketClient';
-import type { BoxCount } from './tradeRouteEngine';
+import type { BoxCount } from './tradeRouteRules';
 
 let amountFormat: Intl.NumberFormat | undefined;
 let distanceFormat: Intl.NumberFormat | undefined;

@@ -1,5 +1,5 @@
 // Market records for tests: every field filled, the test's own values on top.
-import type { TradeRouteCriteria } from './tradeRouteEngine';
+import type { TradeRouteCriteria } from './tradeRouteRules';
 import type { CommodityPrice, MarketTerminal } from './tradeMarketClient';
 
 export function testTerminal(

@@ -8,7 +8,7 @@ import { fileURLToPath } from 'node:url';
 import type { Route } from 'playwright-core';
 import { afterEach, describe, expect, it } from 'vitest';
 import { parseStoredTradeMarket, tradeMarketKey } from '../../trading/tradeMarketClient';
-import { findTradeRoutes } from '../../trading/tradeRouteEngine';
+import { findTradeRoutes } from '../../trading/tradeRouteSearch';
 import { artifactPath, closeAndCheck, openPreview, type PreviewSession } from './harness';
 
 let session: PreviewSession | undefined;
