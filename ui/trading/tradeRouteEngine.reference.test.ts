@@ -2,7 +2,8 @@
 // markets: every pair of rows, no grouping, the same formulas in the same order,
 // a stable sort of its own. A failure names its seed.
 import { describe, expect, it } from 'vitest';
-import { marketSample, seededRandom } from './marketSample';
+import { seededRandom } from '../test/seededRandom';
+import { marketSample } from './marketSample';
 import { buildTradeMarket, type CommodityPrice, type MarketTerminal, type TradeMarketSnapshot } from './tradeMarketClient';
 import { findTradeRoutes, rankTradeRoutes, type TradeRoute, type TradeRouteCriteria } from './tradeRouteEngine';
 
