@@ -142,6 +142,8 @@ export async function drive(app, baseEnv, { webFakes = [] } = {}) {
     capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': { binary: app, args: ['--automation'] } } },
   }, 120000);
   const sid = session.sessionId;
+  // the session's own limit of a script (30 s unless told) as patient as the calls
+  await wd('POST', `/session/${sid}/timeouts`, { script: patienceMs });
   const exec = (script, args = []) => wd('POST', `/session/${sid}/execute/async`, { script, args });
   const invoke = (cmd, args = {}) => exec(
     `const done = arguments[arguments.length - 1];
