@@ -2,9 +2,11 @@ import { defineConfig } from 'vitest/config';
 import type { Plugin } from 'vite';
 import react from '@vitejs/plugin-react';
 import { readFileSync, readdirSync } from 'node:fs';
+import { availableParallelism } from 'node:os';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { previewProxyRoutes, previewTarget } from './frame/previewProxy.ts';
+import { patience } from './test/patience.ts';
 import services from '../config/services.json' with { type: 'json' };
 
 const configDir = fileURLToPath(new URL('../config', import.meta.url));
@@ -76,8 +78,13 @@ export default defineConfig({
     exclude: ['node_modules/**', 'dist/**', 'test/browser/**'],
     restoreMocks: true,
     setupFiles: ['test/setup.ts'],
-    // one generous limit per test, so a busy machine slows the run but fails nothing
-    testTimeout: 30_000,
+    // shared generous limits, so a busy machine slows the run but fails nothing
+    // (the waits' own limit is set in the setup file)
+    testTimeout: patience.unitTestMs,
+    hookTimeout: patience.unitTestMs,
+    expect: { poll: { timeout: patience.unitWaitMs } },
+    // one worker a core, no more (the default leaves a 2-core machine one)
+    maxWorkers: availableParallelism(),
     // Run by hand: `npx vitest bench --run`.
     benchmark: { include: ['bench/**/*.bench.{ts,tsx}'] },
   },

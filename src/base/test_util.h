@@ -1,10 +1,11 @@
 #pragma once
 // What every C++ test shares: a temporary folder and an environment variable
-// that undo themselves however the test ends, small file helpers, and
-// assertions on a Result that print its error text.
+// that undo themselves however the test ends, small file helpers, assertions
+// on a Result that print its error text, and how long a test waits.
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -30,6 +31,11 @@
 namespace keldra::testing {
 
 namespace fs = std::filesystem;
+
+// How long a test waits for a state it checks before calling it a fault:
+// generous, as a small busy machine or a sanitizer build may take many times
+// its quiet time. A wait ends as soon as its state is there.
+inline constexpr std::chrono::seconds kPatience{60};
 
 // A fresh folder under the system's temporary folder, removed with its
 // content when the object goes, so a failed assertion leaves nothing behind.

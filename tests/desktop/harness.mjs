@@ -12,6 +12,11 @@ import { outsideSink } from './loopback.mjs';
 
 export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
+// The shared limit of a WebDriver call, a wait for an element and the harness's
+// own waits: generous, as a small busy machine may take many times its quiet
+// time; a passing wait ends as soon as its state is there.
+export const patienceMs = 90000;
+
 // Polls `fn` until it gives a true value or `ms` have passed; gives that value
 // (false at the deadline). The limit only bounds a failure: a busy machine
 // may take long, a passing wait ends as soon as the state is there.
@@ -64,7 +69,7 @@ export function makeHome(prefix) {
     },
     // the web engine's helper processes may still be writing for a moment
     // after the program ended: retried until the folder is gone
-    remove: () => waitFor(60000, () => {
+    remove: () => waitFor(patienceMs, () => {
       try {
         fs.rmSync(work, { recursive: true, force: true });
         return true;
@@ -79,7 +84,7 @@ export function makeHome(prefix) {
 // free), the fakes closed, the temporary home removed.
 export async function endRun(program, home, ...servers) {
   await program?.stop();
-  await waitFor(30000, home.programGone);
+  await waitFor(patienceMs, home.programGone);
   for (const server of servers) server.close();
   await home.remove();
 }
@@ -120,7 +125,7 @@ export async function drive(app, baseEnv, { webFakes = [] } = {}) {
   const connectTo = [env.KELDRA_TEST_CONNECT_TO, ':443:127.0.0.1:9'].filter(Boolean).join(',');
   const driver = spawn('WebKitWebDriver', [`--port=${port}`], { env: { ...env, KELDRA_TEST_CONNECT_TO: connectTo }, stdio: 'ignore' });
   const base = `http://127.0.0.1:${port}`;
-  const wd = async (method, url, body, ms = 30000) => {
+  const wd = async (method, url, body, ms = patienceMs) => {
     const r = await fetch(base + url, {
       method, headers: { 'content-type': 'application/json' }, body: body ? JSON.stringify(body) : undefined,
       signal: AbortSignal.timeout(ms),
@@ -129,7 +134,7 @@ export async function drive(app, baseEnv, { webFakes = [] } = {}) {
     if (!r.ok) throw new Error(`${method} ${url}: ${JSON.stringify(json)}`);
     return json.value;
   };
-  await waitFor(60000, async () => {
+  await waitFor(patienceMs, async () => {
     try { return (await wd('GET', '/status', undefined, 5000)).ready; } catch { return false; }
   }, 100);
   // a program that does not allow automation never answers: the time limit ends it
@@ -137,17 +142,19 @@ export async function drive(app, baseEnv, { webFakes = [] } = {}) {
     capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': { binary: app, args: ['--automation'] } } },
   }, 120000);
   const sid = session.sessionId;
+  // the session's own limit of a script (30 s unless told) as patient as the calls
+  await wd('POST', `/session/${sid}/timeouts`, { script: patienceMs });
   const exec = (script, args = []) => wd('POST', `/session/${sid}/execute/async`, { script, args });
   const invoke = (cmd, args = {}) => exec(
     `const done = arguments[arguments.length - 1];
      window.__KELDRA_BRIDGE__.invoke(arguments[0], arguments[1])
        .then((value) => done({ ok: true, value }), (error) => done({ ok: false, error }));`, [cmd, args]);
-  await waitFor(60000, () => exec('arguments[0](!!window.__KELDRA_BRIDGE__)'), 100);
+  await waitFor(patienceMs, () => exec('arguments[0](!!window.__KELDRA_BRIDGE__)'), 100);
   return {
     wd, sid, exec, invoke, outside,
     // The page renders after the bridge is up: an element is waited for, not
     // looked up once.
-    element: async (using, value, ms = 30000) => {
+    element: async (using, value, ms = patienceMs) => {
       let last;
       const found = await waitFor(ms, async () => {
         try {

@@ -131,13 +131,11 @@ describe('the Starter Guides view', () => {
     fireEvent.click(screen.getByText('Next'));
     fireEvent.click(screen.getByRole('button', { name: 'Open original guide' }));
     // the opener is imported on first use, slow on a loaded machine
-    await vi.waitFor(
-      () =>
-        expect(bridge.callsOf('plugin:opener|open_url').map(({ url }) => url)).toEqual([
-          `${origin}/hc/en-us/articles/6`,
-          `${origin}/hc/en-us/articles/5`,
-        ]),
-      { timeout: 15_000 },
+    await vi.waitFor(() =>
+      expect(bridge.callsOf('plugin:opener|open_url').map(({ url }) => url)).toEqual([
+        `${origin}/hc/en-us/articles/6`,
+        `${origin}/hc/en-us/articles/5`,
+      ]),
     );
     expect(bridge.callsOf('plugin:opener|open_url')).toHaveLength(2);
 

@@ -312,13 +312,14 @@ describe('App wiring', () => {
 
   it.each([['Announcements'], ['Patch Notes'], ['News'], ['Server Status']])(
     'reading a card in %s clears that feed\'s unread count and no other',
-    (title) => {
+    async (title) => {
       vi.stubGlobal('fetch', () => new Promise<Response>(() => undefined));
       storeUnreadFeeds();
       render(<App />);
       expect(homeCards.map((card) => screen.getByRole('button', { name: `${card}, 1 unread update` }))).toHaveLength(4);
       fireEvent.click(screen.getByRole('button', { name: `${title}, 1 unread update` }));
-      fireEvent.click(screen.getByRole('button', { name: 'Read' }));
+      // the view's code may still be on its way
+      fireEvent.click(await screen.findByRole('button', { name: 'Read' }));
       fireEvent.click(screen.getByRole('button', { name: 'Home' }));
       const names = homeCards.map((card) => screen.getByRole('button', { name: new RegExp(`^${card}`) }).getAttribute('aria-label') ?? card);
       expect(names).toEqual(homeCards.map((card) => (card === title ? card : `${card}, 1 unread update`)));

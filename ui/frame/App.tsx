@@ -31,22 +31,29 @@ import { useTradeMarket } from '../trading/useTradeMarket';
 const noShips: readonly never[] = [];
 
 // Every view but home, each loaded when it first opens.
-const views = {
+const chunks = {
   gameplay: viewChunk(() => import('../live-sessions/LiveSessionsView').then((m) => m.LiveSessionsView)),
   blueprints: viewChunk(() => import('../reference/BlueprintsView').then((m) => m.BlueprintsView)),
-  myRsi: viewChunk(() => import('../community/MyRsiView').then((m) => m.MyRsiView)),
+  'my-rsi': viewChunk(() => import('../community/MyRsiView').then((m) => m.MyRsiView)),
   organizations: viewChunk(() => import('../community/OrganizationsView').then((m) => m.OrganizationsView)),
   guides: viewChunk(() => import('../community/StarterGuidesView').then((m) => m.StarterGuidesView)),
   market: viewChunk(() => import('../trading/MarketView').then((m) => m.MarketView)),
-  tradeRoutes: viewChunk(() => import('../trading/TradeRoutesView').then((m) => m.TradeRoutesView)),
-  playerMarketplace: viewChunk(() => import('../trading/PlayerMarketplaceView').then((m) => m.PlayerMarketplaceView)),
+  'trade-routes': viewChunk(() => import('../trading/TradeRoutesView').then((m) => m.TradeRoutesView)),
+  'player-marketplace': viewChunk(() => import('../trading/PlayerMarketplaceView').then((m) => m.PlayerMarketplaceView)),
   announcements: viewChunk(() => import('../news/ForumViews').then((m) => m.AnnouncementsView)),
-  patchNotes: viewChunk(() => import('../news/ForumViews').then((m) => m.PatchNotesView)),
+  'patch-notes': viewChunk(() => import('../news/ForumViews').then((m) => m.PatchNotesView)),
   news: viewChunk(() => import('../news/NewsView').then((m) => m.NewsView)),
   status: viewChunk(() => import('../news/StatusView').then((m) => m.StatusView)),
   ships: viewChunk(() => import('../reference/ShipsView').then((m) => m.ShipsView)),
   components: viewChunk(() => import('../reference/ComponentsView').then((m) => m.ComponentsView)),
 };
+
+type LazyViewId = Exclude<ViewId, 'home'>;
+type ChunkProps<C> = C extends ViewChunk<infer P> ? P & object : never;
+// What App hands each view.
+type ViewProps = { [K in LazyViewId]: ChunkProps<(typeof chunks)[K]> };
+// Typed per id, so a view's chunk and its props are known to go together.
+const views: { [K in LazyViewId]: ViewChunk<ViewProps[K]> } = chunks;
 
 // Counts the page's page-wide refreshes in the browser-test build only.
 function notePageRefresh(): void {
@@ -62,8 +69,8 @@ export function App() {
   const view: ViewId = resolveViewId(requestedView);
   const viewRef = useRef<HTMLElement>(null);
   const onViewShown = useOpenViewsAtTop(view, viewRef);
-  const lazy = <P extends object,>(chunk: ViewChunk<P>, props: P) => (
-    <LazyView chunk={chunk} props={props} onShown={onViewShown} />
+  const lazy = <K extends LazyViewId,>(id: K, props: ViewProps[K]) => (
+    <LazyView<ViewProps[K]> chunk={views[id]} props={props} onShown={onViewShown} />
   );
 
   // Page-wide data hooks, mounted once at start whatever the view, always in
@@ -119,7 +126,38 @@ export function App() {
 
   const feedStates = { announcements, status: serviceStatus, 'patch-notes': patchNotes, news, ships, components };
 
-  let content: ReactNode = null;
+  const viewProps: ViewProps = {
+    gameplay: { overview: gameplay.status },
+    blueprints: {},
+    'my-rsi': {},
+    organizations: {},
+    guides: {},
+    market: {
+      snapshot: tradeMarket.snapshot,
+      isLoading: tradeMarket.isLoading,
+      error: tradeMarket.error,
+      usingCache: tradeMarket.usingCache,
+      onRefresh: () => void tradeMarket.refresh(),
+    },
+    'trade-routes': {
+      snapshot: tradeMarket.snapshot,
+      marketLoading: tradeMarket.isLoading,
+      marketError: tradeMarket.error,
+      usingCache: tradeMarket.usingCache,
+      onRefresh: () => void tradeMarket.refresh(),
+      ships: ships.snapshot?.ships ?? noShips,
+      shipsLoading: ships.isLoading,
+    },
+    'player-marketplace': {},
+    announcements: { ...announcements, ...readMarks('announcements') },
+    status: { snapshot: serviceStatus.snapshot, isLoading: serviceStatus.isLoading, ...readMarks('status') },
+    'patch-notes': { ...patchNotes, ...readMarks('patch-notes') },
+    news: { ...news, ...readMarks('news') },
+    ships: { snapshot: ships.snapshot, isLoading: ships.isLoading },
+    components: { snapshot: components.snapshot, isLoading: components.isLoading },
+  };
+
+  let content: ReactNode;
   if (view === 'home') {
     content = (
       <CategoriesView
@@ -141,48 +179,14 @@ export function App() {
         onSelect={setView}
       />
     );
-  } else if (view === 'gameplay') {
-    content = lazy(views.gameplay, { overview: gameplay.status });
-  } else if (view === 'blueprints') {
-    content = lazy(views.blueprints, {});
-  } else if (view === 'my-rsi') {
-    content = lazy(views.myRsi, {});
-  } else if (view === 'organizations') {
-    content = lazy(views.organizations, {});
-  } else if (view === 'market') {
-    content = lazy(views.market, {
-      snapshot: tradeMarket.snapshot,
-      isLoading: tradeMarket.isLoading,
-      error: tradeMarket.error,
-      usingCache: tradeMarket.usingCache,
-      onRefresh: () => void tradeMarket.refresh(),
-    });
-  } else if (view === 'trade-routes') {
-    content = lazy(views.tradeRoutes, {
-      snapshot: tradeMarket.snapshot,
-      marketLoading: tradeMarket.isLoading,
-      marketError: tradeMarket.error,
-      usingCache: tradeMarket.usingCache,
-      onRefresh: () => void tradeMarket.refresh(),
-      ships: ships.snapshot?.ships ?? noShips,
-      shipsLoading: ships.isLoading,
-    });
-  } else if (view === 'guides') {
-    content = lazy(views.guides, {});
-  } else if (view === 'player-marketplace') {
-    content = lazy(views.playerMarketplace, {});
   } else if (isFeedView(view)) {
     content = (
       <FeedFrame feed={view} state={feedStates[view]}>
-        {view === 'announcements' && lazy(views.announcements, { ...announcements, ...readMarks('announcements') })}
-        {view === 'status' &&
-          lazy(views.status, { snapshot: serviceStatus.snapshot, isLoading: serviceStatus.isLoading, ...readMarks('status') })}
-        {view === 'patch-notes' && lazy(views.patchNotes, { ...patchNotes, ...readMarks('patch-notes') })}
-        {view === 'news' && lazy(views.news, { ...news, ...readMarks('news') })}
-        {view === 'ships' && lazy(views.ships, { snapshot: ships.snapshot, isLoading: ships.isLoading })}
-        {view === 'components' && lazy(views.components, { snapshot: components.snapshot, isLoading: components.isLoading })}
+        {lazy(view, viewProps[view])}
       </FeedFrame>
     );
+  } else {
+    content = lazy(view, viewProps[view]);
   }
 
   return (

@@ -4,7 +4,7 @@
 // forms. Everything follows from the seed, so a benchmark or a storage test
 // sees the same data on every run; nothing is fetched.
 
-import { seededRandom } from '../trading/marketSample';
+import { seededRandom } from './seededRandom';
 
 export const realSizeCounts = {
   vehicles: 241,

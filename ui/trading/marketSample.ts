@@ -2,6 +2,7 @@
 // for the same seed: for benchmarks of the market and route code at sizes the
 // real service reaches. Never shown to users.
 import { readNumber, type OutsideRecord } from '../frame/outsideData';
+import { seededRandom } from '../test/seededRandom';
 
 export interface MarketSampleSize {
   seed?: number;
@@ -20,18 +21,6 @@ export interface MarketSample {
   systems: OutsideRecord[];
   terminals: OutsideRecord[];
   prices: OutsideRecord[];
-}
-
-// mulberry32: small, fast and good enough for made-up data.
-export function seededRandom(seed: number): () => number {
-  let state = seed >>> 0;
-  return () => {
-    state = (state + 0x6d2b79f5) >>> 0;
-    let t = state;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4_294_967_296;
-  };
 }
 
 const places = ['Station', 'Outpost', 'City', 'Depot', 'Refinery'];

@@ -2,7 +2,8 @@
 // markets, where equal prices, ties and edge values are common, and on markets
 // of many box-size lists. A failure names its seed.
 import { describe, expect, it } from 'vitest';
-import { marketSample, seededRandom } from './marketSample';
+import { seededRandom } from '../test/seededRandom';
+import { marketSample } from './marketSample';
 import { anyRoute, testPrice, testTerminal } from './testMarket';
 import { buildTradeMarket, type CommodityPrice, type TradeMarketSnapshot } from './tradeMarketClient';
 import { plainTradeRoutes as referenceRoutes } from './tradeRoutePlainSearch';

@@ -64,13 +64,13 @@ inline std::string event_line(std::string_view stamp, std::string_view name,
   return "<" + std::string(stamp) + "> [Notice] <" + std::string(name) + "> " + std::string(text);
 }
 
-// Runs fn() and tells whether it returned within two seconds. A FIFO at `fifo`
-// is opened for writing afterwards, so a call blocked on it cannot hang the
-// test for good.
+// Runs fn() and tells whether it returned within the tests' patience. A FIFO
+// at `fifo` is opened for writing afterwards, so a call blocked on it cannot
+// hang the test for good.
 template <class Fn>
 bool returns_without_blocking(const fs::path& fifo, Fn&& fn) {
   auto done = std::async(std::launch::async, std::forward<Fn>(fn));
-  const bool in_time = done.wait_for(std::chrono::seconds(2)) == std::future_status::ready;
+  const bool in_time = done.wait_for(kPatience) == std::future_status::ready;
   if (!in_time) {
     const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
     if (writer >= 0) ::close(writer);

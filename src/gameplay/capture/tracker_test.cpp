@@ -72,10 +72,11 @@ struct Install {
   fs::path root, live;
 };
 
-// Waits, in small steps up to a generous limit, until `done` holds.
+// Waits, in small steps up to the tests' patience, until `done` holds.
 template <class Done>
 bool wait_for(Done done) {
-  for (int i = 0; i < 200 && !done(); ++i) std::this_thread::sleep_for(100ms);
+  const auto until = Clock::now() + testing::kPatience;
+  while (!done() && Clock::now() < until) std::this_thread::sleep_for(100ms);
   return done();
 }
 
@@ -251,10 +252,12 @@ TEST(Tracker, StateStaysReadableWhileTheDatabaseIsLocked) {
   ASSERT_TRUE(blocker->exec("BEGIN IMMEDIATE").ok());
   std::thread pass([&] { f.tracker.pass(); });
   std::this_thread::sleep_for(300ms);
+  // a read that waited for the pass would take most of the 5 s busy timeout
+  constexpr auto kQuickRead = 1s;
   for (int i = 0; i < 20; ++i) {
     const auto start = Clock::now();
     EXPECT_TRUE(read_gameplay_status(*f.state.tracker).monitoring);
-    EXPECT_LT(Clock::now() - start, 50ms);
+    EXPECT_LT(Clock::now() - start, kQuickRead);
     std::this_thread::sleep_for(50ms);
   }
   ASSERT_TRUE(blocker->exec("COMMIT").ok());

@@ -10,6 +10,7 @@
 #include <functional>
 #include <mutex>
 
+#include "base/test_util.h"
 #include "lib/shell/job_pool.h"
 
 namespace keldra::testing {
@@ -29,7 +30,7 @@ class Loop {
       std::function<void()> fn;
       {
         std::unique_lock lock(mu_);
-        ASSERT_TRUE(ready_.wait_for(lock, std::chrono::seconds(10), [&] { return !posted_.empty(); }));
+        ASSERT_TRUE(ready_.wait_for(lock, kPatience, [&] { return !posted_.empty(); }));
         fn = std::move(posted_.front());
         posted_.pop_front();
       }

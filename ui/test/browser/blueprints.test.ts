@@ -12,8 +12,6 @@ afterEach(async () => {
   await closeAndCheck(ended);
 });
 
-// the page loads under a busy machine's pace, not the default second
-const patiently = { timeout: 20_000 };
 const version = '4.2.0-LIVE.9876543';
 const missionPath = `/api/sc-wiki/missions/9d8c7b6a-5f4e-4d3c-8b2a-1f0e9d8c7b6a?version=${version}`;
 const pagePath = (n: number, pinned = '') =>
@@ -24,7 +22,7 @@ const row = (s: PreviewSession, name: string) => s.page.locator('.bp-row', { has
 
 async function openBlueprints(s: PreviewSession): Promise<void> {
   await s.page.getByRole('button', { name: 'Blueprints', exact: true }).click();
-  await expect.poll(() => s.page.locator('.app-shell').getAttribute('data-view'), patiently).toBe('blueprints');
+  await expect.poll(() => s.page.locator('.app-shell').getAttribute('data-view')).toBe('blueprints');
 }
 
 describe('blueprints view', () => {
@@ -40,9 +38,9 @@ describe('blueprints view', () => {
       await route.fallback();
     });
     await openBlueprints(s);
-    await expect.poll(() => status(s), patiently).toBe('Loading blueprints (3 received)...');
+    await expect.poll(() => status(s)).toBe('Loading blueprints (3 received)...');
     release();
-    await expect.poll(() => status(s), patiently).toMatch(new RegExp(`^4 results \\| ${version.replace(/\./g, '\\.')} \\| Updated .+`));
+    await expect.poll(() => status(s)).toMatch(new RegExp(`^4 results \\| ${version.replace(/\./g, '\\.')} \\| Updated .+`));
     expect(services.requests.filter((r) => r.url.startsWith('/api/sc-wiki/blueprints?')).map((r) => r.url)).toEqual([
       pagePath(1),
       pagePath(2, version),
@@ -58,7 +56,7 @@ describe('blueprints view', () => {
     await row(s, 'Karna Rifle').getByLabel('Owned').check();
     await page.reload();
     await openBlueprints(s);
-    await expect.poll(() => status(s), patiently).toMatch(/^4 results/);
+    await expect.poll(() => status(s)).toMatch(/^4 results/);
     expect(await row(s, 'Karna Rifle').getByLabel('Owned').isChecked()).toBe(true);
     expect(await row(s, 'MedPen').getByLabel('Owned').isChecked()).toBe(false);
 
@@ -76,9 +74,9 @@ describe('blueprints view', () => {
     });
     const rifle = row(s, 'Karna Rifle');
     await rifle.getByText('Recipe & acquisition').click();
-    await expect.poll(() => rifle.locator('.bp-tree').first().textContent(), patiently).toContain('Barrel: Select 1 of 3');
+    await expect.poll(() => rifle.locator('.bp-tree').first().textContent()).toContain('Barrel: Select 1 of 3');
     await rifle.getByText('Faction, reputation & prerequisites').click();
-    await expect.poll(() => rifle.locator('.bp-facts').textContent(), patiently).toContain('Headhunters');
+    await expect.poll(() => rifle.locator('.bp-facts').textContent()).toContain('Headhunters');
     await rifle.getByText('Mission briefing').click();
     expect(await rifle.locator('.bp-briefing p').textContent()).toBe('Go');
     expect(await page.locator('.blueprints-view img').count()).toBe(0);
@@ -95,7 +93,7 @@ describe('blueprints view', () => {
     const s = session;
     s.services.setAnswer(pagePath(1), { body: { data: [], meta: { last_page: 1 } } });
     await openBlueprints(s);
-    await expect.poll(() => s.page.getByText('No matching blueprints. Change the filters or refresh the database.').count(), patiently).toBe(1);
+    await expect.poll(() => s.page.getByText('No matching blueprints. Change the filters or refresh the database.').count()).toBe(1);
     expect(await status(s)).toMatch(/^0 results \| Updated /);
     expect(await s.page.locator('.bp-row').count()).toBe(0);
   });

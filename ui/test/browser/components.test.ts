@@ -13,9 +13,6 @@ afterEach(async () => {
   await closeAndCheck(ended);
 });
 
-// the page loads under a busy machine's pace, not the default second
-const patiently = { timeout: 20_000 };
-
 const categoryIds = [19, 21, 22, 23, 82, 83, 86, 74, 25, 26, 29, 30, 31, 67, 110, 32, 33, 34, 35, 70, 79, 90];
 const pantherUuid = 'c0a1e5f2-0000-4000-8000-000000000104';
 
@@ -27,7 +24,7 @@ const pictureRequests = (s: PreviewSession) =>
 
 async function openComponents(s: PreviewSession): Promise<void> {
   await s.page.getByRole('button', { name: 'Ship Components', exact: true }).click();
-  await expect.poll(() => s.page.locator('.app-shell').getAttribute('data-view'), patiently).toBe('components');
+  await expect.poll(() => s.page.locator('.app-shell').getAttribute('data-view')).toBe('components');
 }
 
 describe('components view', () => {
@@ -35,9 +32,9 @@ describe('components view', () => {
     session = await openPreview();
     const s = session;
     const { page, services } = s;
-    await expect.poll(() => page.getByText('6 components').count(), patiently).toBe(1);
+    await expect.poll(() => page.getByText('6 components').count()).toBe(1);
     await openComponents(s);
-    await expect.poll(() => heading(s), patiently).toBe('6 of 6 components');
+    await expect.poll(() => heading(s)).toBe('6 of 6 components');
     expect(await card(s, 'Tractor Beam').locator('.component-card__stats').textContent()).toBe('Size —0 shops');
     expect(await card(s, 'Bracer').locator('.ship-card__price').textContent()).toBe('From 7,300 aUEC');
     // the Ships view's card height
@@ -45,7 +42,7 @@ describe('components view', () => {
 
     // the cards follow a filter a moment after the field shows it
     await page.getByLabel('Category').selectOption('Guns');
-    await expect.poll(() => page.locator('.ship-card__name').allTextContents(), patiently).toEqual(['CF-337 Panther Repeater']);
+    await expect.poll(() => page.locator('.ship-card__name').allTextContents()).toEqual(['CF-337 Panther Repeater']);
     await page.getByRole('button', { name: 'Reset' }).click();
     expect(await page.getByLabel('Size').locator('option').allTextContents()).toEqual([
       'All sizes',
@@ -55,25 +52,25 @@ describe('components view', () => {
       'Size —',
     ]);
     await page.getByLabel('Availability').selectOption('unlisted');
-    await expect.poll(() => page.locator('.ship-card__name').allTextContents(), patiently).toEqual([
+    await expect.poll(() => page.locator('.ship-card__name').allTextContents()).toEqual([
       'Arbor MH1',
       'FR-66',
       'Tractor Beam',
     ]);
     await page.getByPlaceholder('Search components').fill('no such part');
-    await expect.poll(() => page.getByText('No matching components').count(), patiently).toBe(1);
+    await expect.poll(() => page.getByText('No matching components').count()).toBe(1);
     await page.getByRole('button', { name: 'Reset' }).click();
-    await expect.poll(() => heading(s), patiently).toBe('6 of 6 components');
+    await expect.poll(() => heading(s)).toBe('6 of 6 components');
     // cards never load pictures
     expect(pictureRequests(s)).toEqual([]);
 
     await card(s, 'CF-337 Panther Repeater').click();
     const dialog = page.getByRole('dialog', { name: 'CF-337 Panther Repeater' });
     const performance = dialog.locator('.ship-detail-section', { hasText: 'Performance' }).locator(`.${figureTileClass}`);
-    await expect.poll(() => performance.count(), patiently).toBe(12);
+    await expect.poll(() => performance.count()).toBe(12);
     expect(services.requests.some((r) => r.url === `/api/sc-wiki/items/${pantherUuid}` && r.status === 200)).toBe(true);
     const picture = dialog.locator('.component-card__visual img');
-    await expect.poll(() => picture.evaluate((img: HTMLImageElement) => img.naturalWidth), patiently).toBe(40);
+    await expect.poll(() => picture.evaluate((img: HTMLImageElement) => img.naturalWidth)).toBe(40);
     expect((await picture.getAttribute('src'))?.startsWith('data:image/webp;base64,')).toBe(true);
     expect(pictureRequests(s).map((r) => r.url)).toEqual(['/api/sc-tools-media/thumb/panther.webp']);
     expect(await dialog.getByRole('link', { name: 'Open Wiki' }).getAttribute('href')).toBe(
@@ -93,17 +90,17 @@ describe('components view', () => {
     for (const id of categoryIds) services.setAnswer(`/api/uex/items?id_category=${id}`, { body: { status: 'ok', data: [] } });
     await page.reload();
     await openComponents(s);
-    await expect.poll(() => heading(s), patiently).toBe('0 of 0 components');
+    await expect.poll(() => heading(s)).toBe('0 of 0 components');
     expect(await page.getByText('No matching components').count()).toBe(0);
 
     services.reset();
     await page.getByRole('button', { name: 'Refresh' }).click();
-    await expect.poll(() => heading(s), patiently).toBe('6 of 6 components');
+    await expect.poll(() => heading(s)).toBe('6 of 6 components');
 
     services.setAnswer('/api/uex/items?id_category=23', { status: 500, body: 'down' });
     await page.reload();
     await openComponents(s);
-    await expect.poll(() => page.locator('.notice--error').textContent(), patiently).toContain('Component source returned 500.');
+    await expect.poll(() => page.locator('.notice--error').textContent()).toContain('Component source returned 500.');
     expect(await page.locator('.notice--error').textContent()).toContain('Refresh failed');
     // the frame's notice may come before the view's code
     await expect.poll(() => cardCount(s)).toBe(6);

@@ -28,9 +28,6 @@ async function openView(s: PreviewSession, card: string, view: string): Promise<
 const cardTitles = (s: PreviewSession) => s.page.locator('.update-card h3').allTextContents();
 const card = (s: PreviewSession, title: string) => s.page.locator('.update-card', { has: s.page.getByRole('heading', { name: title }) });
 
-// a busy machine loads the page slowly; each test opens it more than once
-const slowly = { timeout: 180_000 };
-
 // A status feed of `count` items, newest first.
 function statusFeed(count: number): string {
   const items = Array.from({ length: count }, (_, i) => {
@@ -43,7 +40,7 @@ function statusFeed(count: number): string {
 }
 
 describe('feed views in the browser preview', () => {
-  it('announcements: cards newest first, a full text loaded once, Load more to the end, the list kept on failure', slowly, async () => {
+  it('announcements: cards newest first, a full text loaded once, Load more to the end, the list kept on failure', async () => {
     session = await openPreview();
     const s = session;
     const { page, services } = s;
@@ -111,7 +108,7 @@ describe('feed views in the browser preview', () => {
     services.setErrorStatus(null);
   });
 
-  it('patch notes: channel pills', slowly, async () => {
+  it('patch notes: channel pills', async () => {
     session = await openPreview();
     const s = session;
     await openView(s, 'Patch Notes', 'patch-notes');
@@ -124,7 +121,7 @@ describe('feed views in the browser preview', () => {
     await s.page.screenshot({ path: artifactPath('patch-notes.png'), fullPage: true });
   });
 
-  it('status: the current status block, 10 cards more per click, the count kept over a reload', slowly, async () => {
+  it('status: the current status block, 10 cards more per click, the count kept over a reload', async () => {
     session = await openPreview();
     const s = session;
     const { page, services } = s;
@@ -161,7 +158,7 @@ describe('feed views in the browser preview', () => {
     await page.screenshot({ path: artifactPath('status-narrow.png') });
   });
 
-  it('unread marks: the newest announcement is unread until its Spectrum link is clicked', slowly, async () => {
+  it('unread marks: the newest announcement is unread until its Spectrum link is clicked', async () => {
     session = await openPreview({ initScript: knownButNewestScript });
     const s = session;
     const { page } = s;
@@ -183,7 +180,7 @@ describe('feed views in the browser preview', () => {
     expect(await newest.getByRole('button', { name: 'Read' }).count()).toBe(1);
   });
 
-  it('news: category pills, comment counts, and an article whose text lives on a content page', slowly, async () => {
+  it('news: category pills, comment counts, and an article whose text lives on a content page', async () => {
     session = await openPreview();
     const s = session;
     const { page } = s;

@@ -10,6 +10,7 @@ import { fileURLToPath } from 'node:url';
 import { chromium, type BrowserContext, type Page } from 'playwright-core';
 import { expect } from 'vitest';
 import { startFakeServices } from '../fake-services.mjs';
+import { patience } from '../patience';
 
 const here = dirname(fileURLToPath(import.meta.url));
 export const repoRoot = join(here, '..', '..', '..');
@@ -71,7 +72,10 @@ export async function openPreview(options: OpenOptions = {}): Promise<PreviewSes
     headless: true,
     viewport: options.viewport ?? { width: 1280, height: 900 },
     args: chromiumFlags,
+    timeout: patience.browserWaitMs,
   });
+  // Playwright's own waits (a load, a click) as patient as the tests' polls
+  context.setDefaultTimeout(patience.browserWaitMs);
   const offLoopback: string[] = [];
   const outsidePictures: string[] = [];
   const pageErrors: string[] = [];

@@ -37,7 +37,7 @@ describe('home page', () => {
     expect(await page.locator('.status-hero .status-pill .level-dot').evaluate(dotColour)).toBe('rgb(121, 184, 255)');
   });
 
-  it('a stored unread state gives the Announcements card its dot until the post is opened', { timeout: 180_000 }, async () => {
+  it('a stored unread state gives the Announcements card its dot until the post is opened', async () => {
     session = await openPreview({ initScript: knownButNewestScript });
     const { page } = session;
     const unreadCard = page.getByRole('button', { name: 'Announcements, 1 unread update', exact: true });

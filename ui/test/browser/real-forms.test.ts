@@ -16,15 +16,12 @@ afterEach(async () => {
   await closeAndCheck(ended);
 });
 
-// the page loads under a busy machine's pace, not the default second
-const patiently = { timeout: 20_000 };
-
 const realForm = (name: string) =>
   readFileSync(join(dirname(fileURLToPath(import.meta.url)), '..', 'fixtures', 'real-forms', name), 'utf8');
 
 async function openView(s: PreviewSession, card: RegExp, view: string): Promise<void> {
   await s.page.getByRole('button', { name: card }).click();
-  await expect.poll(() => s.page.locator('.app-shell').getAttribute('data-view'), patiently).toBe(view);
+  await expect.poll(() => s.page.locator('.app-shell').getAttribute('data-view')).toBe(view);
 }
 
 describe('answers in the real forms', () => {
@@ -48,12 +45,12 @@ describe('answers in the real forms', () => {
     });
     services.setAnswer('/api/rsi-media/a1/store_slideshow_large.jpg', { type: 'image/jpeg', body: Buffer.from(jpeg, 'base64') });
 
-    await expect.poll(() => page.locator('.category-card', { hasText: 'Server Status' }).locator('.category-card__meta').textContent(), patiently).toBe(
+    await expect.poll(() => page.locator('.category-card', { hasText: 'Server Status' }).locator('.category-card__meta').textContent()).toBe(
       'Partial Outage',
     );
     await openView(s, /^Server Status/, 'status');
     expect(await page.locator('.current-status__heading h2').textContent()).toBe('Partial Outage');
-    await expect.poll(() => page.locator('.update-card').count(), patiently).toBe(3);
+    await expect.poll(() => page.locator('.update-card').count()).toBe(3);
     const metas = await page.locator('.update-card__meta').allTextContents();
     expect(metas.some((meta) => /\d{4}-\d{2}-\d{2} \d{2}:\d{2}/.test(meta))).toBe(false);
     expect(metas.map((meta) => meta.match(/^(Persistent Universe|RSI Platform|Service Update)/)?.[1])).toEqual([
@@ -65,13 +62,13 @@ describe('answers in the real forms', () => {
     await page.getByRole('button', { name: 'Home', exact: true }).click();
     await openView(s, /^Ships$/, 'ships');
     const aurora = page.locator('.ship-card', { hasText: 'Aurora MR' }).locator('.ship-card__image img');
-    await expect.poll(() => aurora.evaluate((img: HTMLImageElement) => img.naturalWidth), patiently).toBe(40);
+    await expect.poll(() => aurora.evaluate((img: HTMLImageElement) => img.naturalWidth)).toBe(40);
     expect(services.requests.filter((r) => r.url === '/api/rsi-media/a1/store_slideshow_large.jpg')).toHaveLength(1);
 
     await page.getByRole('button', { name: 'Home', exact: true }).click();
     await openView(s, /^Player Marketplace$/, 'player-marketplace');
     await page.locator('.player-listing', { hasText: 'Pembroke Armor Helmet' }).locator('summary').click();
     const cdn = 'https://d3a1t0pe7zmm0w.cloudfront.net/marketplace/9101/';
-    await expect.poll(() => [...new Set(s.outsidePictures)].sort(), patiently).toEqual([`${cdn}a.jpg`, `${cdn}b.jpg`]);
+    await expect.poll(() => [...new Set(s.outsidePictures)].sort()).toEqual([`${cdn}a.jpg`, `${cdn}b.jpg`]);
   });
 });

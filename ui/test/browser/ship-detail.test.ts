@@ -13,7 +13,6 @@ afterEach(async () => {
   await closeAndCheck(ended);
 });
 
-const patiently = { timeout: 20_000 };
 const wikiRequests = (s: PreviewSession) => s.services.requests.filter((r) => r.url.startsWith('/api/sc-wiki/'));
 
 async function openShip(s: PreviewSession, name: string) {
@@ -23,7 +22,7 @@ async function openShip(s: PreviewSession, name: string) {
   }
   await page.locator('.ship-card', { hasText: name }).click();
   const dialog = page.getByRole('dialog', { name });
-  await expect.poll(() => dialog.count(), patiently).toBe(1);
+  await expect.poll(() => dialog.count()).toBe(1);
   return dialog;
 }
 
@@ -36,7 +35,7 @@ describe('ship detail dialog', () => {
     const tile = (label: string) => dialog.locator(`.${figureTileClass}`, { hasText: label }).locator('strong').textContent();
     const tab = (name: string) => dialog.getByRole('navigation', { name: 'Ship detail sections' }).getByRole('button', { name }).click();
 
-    await expect.poll(() => tile('SCM / NAV'), patiently).toBe('210 / 1,160 m/s');
+    await expect.poll(() => tile('SCM / NAV')).toBe('210 / 1,160 m/s');
     expect(await dialog.locator('.ship-detail-description').textContent()).toBe('The Aurora MR is a dependable starter.');
     expect(await tile('Hull health')).toBe('2,710 HP');
 
@@ -64,7 +63,7 @@ describe('ship detail dialog', () => {
 
     const reopened = await openShip(s, 'Aurora MR');
     expect(await reopened.getByRole('button', { name: 'Overview' }).getAttribute('aria-current')).toBe('page');
-    await expect.poll(() => reopened.locator(`.${figureTileClass}`, { hasText: 'SCM / NAV' }).locator('strong').textContent(), patiently).toBe(
+    await expect.poll(() => reopened.locator(`.${figureTileClass}`, { hasText: 'SCM / NAV' }).locator('strong').textContent()).toBe(
       '210 / 1,160 m/s',
     );
     expect(wikiRequests(s).map((r) => r.url)).toEqual([
@@ -82,7 +81,7 @@ describe('ship detail dialog', () => {
     });
     const dialog = await openShip(s, 'Cutlass Black');
     const error = dialog.locator('.ship-dialog__hero .inline-error');
-    await expect.poll(() => error.count(), patiently).toBe(1);
+    await expect.poll(() => error.count()).toBe(1);
     const text = (await error.textContent()) ?? '';
     expect(text).toMatch(/JSON/);
     expect(text.endsWith(' Basic UEX information is still shown below.')).toBe(true);
