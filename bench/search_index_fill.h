@@ -24,7 +24,7 @@ inline Result<SearchIndexFill> fill_whole_search_index(Connection& db) {
   const auto start = Clock::now();
   for (bool more = true; more;) {
     const auto batch_start = Clock::now();
-    auto filled = fill_search_index(db, kSearchIndexBatch);
+    auto filled = fill_search_index(db);
     TRY(filled);
     more = *filled;
     const double ms =
