@@ -48,7 +48,8 @@ Result<IngestOutcome> ingest_lines(Connection& db, const std::filesystem::path& 
                                    std::int64_t session_id, std::uint64_t offset,
                                    const BeforeCommit& before_commit = {});
 
-// Closes the session: ended_at = `ended_at`, or its started_at when none.
+// Closes the session: ended_at = the latest of `ended_at`, its started_at and
+// its stored events' occurred_at (times compared as text).
 Status end_session(Connection& db, std::int64_t session_id,
                    const std::optional<std::string>& ended_at);
 
