@@ -24,8 +24,10 @@ using namespace std::string_view_literals;
 // in broken UTF-8 that LIKE reads as stored characters (a stray continuation
 // byte as U+0080, a cut sequence as U+FFFD, a long one as U+3924, a code
 // point past U+10FFFF as itself), the unit separator inside a text, and text after a NUL in a column
-// (which LIKE does not read).
+// (which LIKE does not read), and one bigram behind a wildcard, which the index
+// alone would count as the bigram.
 const char* const kSearchTexts[] = {
+    "e_ab",
     "Gladius_4242", "quantum", "QuAnTuM",  "ab",      "QU",          "öß",         "ÖS",
     "42",           "t ",      "\"q",      "qua",     "GRÖ",         "q",          "ö",
     "größe",        "GRÖSSE",  "ÉCLAIR",   "kelvin",  "50%",         "100_000",    "%",
