@@ -2,7 +2,8 @@
 // object. The database lives in a temporary folder that is removed afterwards,
 // unless --db names one.
 // Then the tracker's part: the search index of the new events, in its
-// batches. Last the stored rows are copied into a fresh database with the
+// batches (the whole fill's time and its longest batch, the longest a setting
+// write waits behind it). Last the stored rows are copied into a fresh database with the
 // same schema but no search index (INSERT ... SELECT, one transaction): the
 // cost of storing those rows at all. --no-search-index ingests without it.
 //   ingest [--archive] [--no-search-index] [--db PATH] <log file>
@@ -25,6 +26,7 @@
 #include "gameplay/store/database.h"
 #include "gameplay/store/search_index.h"
 #include "ingest_follow.h"
+#include "search_index_fill.h"
 
 namespace {
 
@@ -179,22 +181,19 @@ int main(int argc, char** argv) {
   const auto bytes = file_size_or_zero(log_path);
   const auto db_bytes = file_size_or_zero(db_path) + file_size_or_zero(db_path.string() + "-wal");
 
-  const auto index_start = std::chrono::steady_clock::now();
   const double index_cpu_start = cpu_seconds();
+  keldra::bench::SearchIndexFill index_fill;
   if (search_index) {
     auto db = keldra::open_connection(db_path);
     if (!db) return 1;
-    for (;;) {
-      auto more = keldra::fill_search_index(*db, keldra::kSearchIndexBatch);
-      if (!more) {
-        std::fprintf(stderr, "search index: %s\n", more.error().c_str());
-        return 1;
-      }
-      if (!*more) break;
+    auto filled = keldra::bench::fill_whole_search_index(*db);
+    if (!filled) {
+      std::fprintf(stderr, "search index: %s\n", filled.error().c_str());
+      return 1;
     }
+    index_fill = *filled;
   }
-  const double index_seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - index_start).count();
+  const double index_seconds = index_fill.seconds;
   const double index_cpu = cpu_seconds() - index_cpu_start;
   const auto indexed_db_bytes =
       file_size_or_zero(db_path) + file_size_or_zero(db_path.string() + "-wal");
@@ -225,6 +224,8 @@ int main(int argc, char** argv) {
       {"databaseBytes", db_bytes},
       {"searchIndex", search_index},
       {"searchIndexSeconds", index_seconds},
+      {"searchIndexBatches", index_fill.batches},
+      {"searchIndexLongestBatchMs", index_fill.longest_batch_ms},
       {"databaseWithSearchIndexBytes", indexed_db_bytes},
       {"peakRssKiB", peak_rss_kib},
       {"copySeconds", copy},

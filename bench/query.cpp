@@ -1,9 +1,12 @@
 // Times the snapshot and drill-down queries on a generated play history and
 // prints the median and 95th percentile of each query shape as one JSON object.
 //   query [--events N] [--runs N] [--search TEXT] [--rare-search TEXT] [--short-search TEXT]
-//         [--common-short-search TEXT] [--one-character-search TEXT] [--db PATH]
+//         [--common-short-search TEXT] [--one-character-search TEXT] [--newer N] [--db PATH]
 // Without --db the database lives in a temporary folder and is removed at the
 // end; with --db an existing file is reused as it is (its schema is updated).
+// The search index is filled first (the time of the whole fill and of its
+// longest batch); --newer then stores N more events that only a later batch
+// would index, which the searches scan (as between a commit and the next batch).
 
 #include <algorithm>
 #include <chrono>
@@ -20,6 +23,7 @@
 #include "gameplay/store/database.h"
 #include "gameplay/store/search_index.h"
 #include "history_generator.h"
+#include "search_index_fill.h"
 
 namespace {
 
@@ -50,6 +54,7 @@ int main(int argc, char** argv) {
   std::string short_search = "42";            // two characters: the index's bigrams
   std::string common_short_search = "er";     // two characters in most events
   std::string one_character_search = "q";     // too short for the index: every event is read
+  std::uint32_t newer = 0;  // events newer than the search index
   std::filesystem::path db_path;
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string flag = argv[i], value = argv[i + 1];
@@ -67,13 +72,15 @@ int main(int argc, char** argv) {
       common_short_search = value;
     else if (flag == "--one-character-search")
       one_character_search = value;
+    else if (flag == "--newer")
+      newer = static_cast<std::uint32_t>(std::strtoul(value.c_str(), nullptr, 10));
     else if (flag == "--db")
       db_path = value;
     else
       return fail(
           "usage: query [--events N] [--runs N] [--search TEXT] [--rare-search TEXT] "
           "[--short-search TEXT] [--common-short-search TEXT] [--one-character-search TEXT] "
-          "[--db PATH]");
+          "[--newer N] [--db PATH]");
   }
   if (runs < 1) return fail("--runs must be at least 1");
 
@@ -100,17 +107,24 @@ int main(int argc, char** argv) {
   const double setup_seconds = std::chrono::duration<double>(Clock::now() - setup_start).count();
 
   // A database from before the search index gets it here, as the tracker would.
-  const auto fill_start = Clock::now();
+  keldra::bench::SearchIndexFill fill;
   {
     auto db = keldra::open_connection(db_path);
     if (!db) return fail(db.error());
-    for (;;) {
-      auto more = keldra::fill_search_index(*db, keldra::kSearchIndexBatch);
-      if (!more) return fail(more.error());
-      if (!*more) break;
-    }
+    auto filled = keldra::bench::fill_whole_search_index(*db);
+    if (!filled) return fail(filled.error());
+    fill = *filled;
+    // Events stored since the last batch, which the searches scan: copies of
+    // the newest ones, so that they match as those do.
+    auto newer_rows = db->prepare(
+        "INSERT INTO game_events (session_id, occurred_at, severity, category, event_type, "
+        "title, summary, details_json, raw_sanitized, amount, quantity, location, item, "
+        "mission_id, objective_id) SELECT session_id, occurred_at, severity, category, "
+        "event_type, title, summary, details_json, raw_sanitized, amount, quantity, location, "
+        "item, mission_id, objective_id FROM game_events ORDER BY id DESC LIMIT ?1");
+    if (!newer_rows) return fail(newer_rows.error());
+    if (auto st = newer_rows->bind(1, std::int64_t{newer}).run(); !st) return fail(st.error());
   }
-  const double fill_seconds = std::chrono::duration<double>(Clock::now() - fill_start).count();
 
   const GameplayState state{db_path, std::make_shared<keldra::TrackerState>()};
   struct Shape {
@@ -159,7 +173,9 @@ int main(int argc, char** argv) {
       {"events", shape.events}, {"sessions", shape.sessions}, {"runs", runs},
       {"search", search},       {"rareSearch", rare_search},  {"shortSearch", short_search},
       {"commonShortSearch", common_short_search}, {"oneCharacterSearch", one_character_search},
-      {"setupSeconds", setup_seconds}, {"searchIndexFillSeconds", fill_seconds},
+      {"newer", newer}, {"setupSeconds", setup_seconds},
+      {"searchIndexFillSeconds", fill.seconds}, {"searchIndexBatches", fill.batches},
+      {"searchIndexLongestBatchMs", fill.longest_batch_ms},
       {"queries", queries}};
   std::printf("%s\n", out.dump(2, ' ', false, nlohmann::json::error_handler_t::replace).c_str());
   if (!temp_dir.empty()) std::filesystem::remove_all(temp_dir);

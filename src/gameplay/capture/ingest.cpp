@@ -20,8 +20,12 @@ constexpr const char* kInsertEvent =
 constexpr const char* kUpdateCounters =
     "UPDATE game_sessions SET last_offset = ?1, line_count = line_count + ?2, "
     "event_count = event_count + ?3 WHERE id = ?4";
+// Lines after the quit may carry older times (a log holding several launches):
+// the end is never before the start or any stored event.
 constexpr const char* kEndSession =
-    "UPDATE game_sessions SET ended_at = COALESCE(?1, started_at) WHERE id = ?2";
+    "UPDATE game_sessions SET ended_at = MAX(started_at, COALESCE(?1, started_at), "
+    "COALESCE((SELECT MAX(occurred_at) FROM game_events WHERE session_id = ?2), started_at)) "
+    "WHERE id = ?2";
 
 void bind_event(Statement& insert, std::int64_t session_id, const ParsedEvent& ev) {
   insert.bind(1, session_id)

@@ -57,7 +57,8 @@ Result<IngestOutcome> ingest_lines(Connection& db, const std::filesystem::path& 
 // A log states its owner near its start; a restart reads this much again.
 inline constexpr std::uint64_t kOwnerHeadBytes = 8 << 20;
 
-// Closes the session: ended_at = `ended_at`, or its started_at when none.
+// Closes the session: ended_at = the latest of `ended_at`, its started_at and
+// its stored events' occurred_at (times compared as text).
 Status end_session(Connection& db, std::int64_t session_id,
                    const std::optional<std::string>& ended_at);
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "gameplay/capture/archive_import.h"
 #include "gameplay/capture/ingest_test_util.h"
 #include "gameplay/capture/live_ingest.h"
 
@@ -138,6 +139,52 @@ TEST(IngestLines, GivesTheErrorOfAFileThatCannotBeRead) {
   auto folder = ingest_lines(*db, dir.path(), 1, 0);
   ASSERT_FALSE(folder.ok());
   EXPECT_EQ(folder.error(), "Is a directory");
+}
+
+// A session never ends before it starts or before any of its events, followed
+// live (in passes) or imported whole; an ordinary log ends at its last event.
+TEST(EndSession, NeverBeforeTheStartOrAnyStoredEvent) {
+  const std::string quit = testing::event_line("2025-07-07T13:00:00.000Z", "SystemQuit") + "\n";
+  const struct {
+    const char* what;
+    std::vector<std::string> passes;  // the live log's growth; imported whole
+    const char* session;              // "started_at ended_at"
+  } cases[] = {
+      {"an ordinary log: its last event, after the quit",
+       {line("2025-07-07T10:00:00.000Z", "a") + quit + line("2025-07-07T13:00:05.000Z", "b")},
+       "2025-07-07T10:00:00.000Z 2025-07-07T13:00:05.000Z"},
+      {"lines after the quit with older times: the quit",
+       {line("2025-07-07T10:00:00.000Z", "a") + quit + line("2025-07-01T09:00:00.000Z", "b")},
+       "2025-07-07T10:00:00.000Z 2025-07-07T13:00:00.000Z"},
+      {"a later event stored in an earlier pass",
+       {line("2025-07-07T10:00:00.000Z", "a") + line("2025-07-07T15:00:00.000Z", "b"), quit},
+       "2025-07-07T10:00:00.000Z 2025-07-07T15:00:00.000Z"},
+      {"every event older than the first time of the log: its start",
+       {"<2025-07-08T10:00:00.000Z> not an event\n" + line("2025-07-07T10:00:00.000Z", "a") + quit},
+       "2025-07-08T10:00:00.000Z 2025-07-08T10:00:00.000Z"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const bool live : {true, false}) {
+      SCOPED_TRACE(live ? "live" : "archived");
+      TempDir dir;
+      const GameplayState state = testing::make_store(dir.path());
+      const auto log = dir.path() / "LIVE" / (live ? "Game.log" : "logbackups/old.log");
+      std::string whole;
+      for (const std::string& pass : c.passes) {
+        whole += pass;
+        if (!live) continue;
+        testing::write_file(log, whole);
+        ASSERT_OK(process_live_log(state, log));
+      }
+      if (!live) {
+        testing::write_file(log, whole);
+        ASSERT_OK(import_archived_log(state, log));
+      }
+      EXPECT_EQ(texts(state.db_path, "SELECT started_at || ' ' || ended_at FROM game_sessions"),
+                std::vector<std::string>{c.session});
+    }
+  }
 }
 
 }  // namespace

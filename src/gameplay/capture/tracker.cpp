@@ -61,7 +61,7 @@ bool Tracker::fill_search_index_batch() {
   // search scans the events not in the index, which gives the same rows. So
   // the batch never waits for another writer.
   sqlite3_busy_timeout(db->get(), 0);
-  auto more = fill_search_index(*db, kSearchIndexBatch);
+  auto more = fill_search_index(*db);
   return more && *more;
 }
 

@@ -12,6 +12,7 @@
 #include "gameplay/history/drilldown_query.h"
 #include "gameplay/history/history_expect_test_util.h"
 #include "gameplay/history/snapshot_query.h"
+#include "gameplay/store/search_index.h"
 
 namespace keldra {
 namespace {
@@ -55,6 +56,8 @@ struct PlanCase {
   std::function<bool(const GameplayState&)> run;
   // Each must be named by the plan of some statement the call ran.
   std::vector<const char*> indexes;
+  // None may stand in the plan of any of them.
+  std::vector<const char*> never = {};
 };
 
 std::function<bool(const GameplayState&)> snapshot(std::optional<std::int64_t> session) {
@@ -69,10 +72,28 @@ std::function<bool(const GameplayState&)> drilldown(const char* metric,
   return [=](const GameplayState& s) { return query_drilldown(s, metric, session, key, 100).ok(); };
 }
 
+// A rare search: its page reads the index's candidates, and the events newer
+// than the index, by id; never the time index over every event.
+std::function<bool(const GameplayState&)> searched(HistoryFixture& h, bool with_newer) {
+  return [&h, with_newer](const GameplayState& s) {
+    for (Result<bool> more = true; more && *more;) more = fill_search_index(h.db());
+    if (with_newer) h.add_event(testing::FixtureEvent{});
+    auto reach = search_index_reach(h.db());
+    if (!reach || !*reach || (*reach)->newer_from.has_value() != with_newer) return false;
+    auto snap = query_snapshot(s, std::nullopt, std::nullopt, std::string("Rifle"), 0, 100);
+    return snap.ok() && !snap->events.empty();
+  };
+}
+
 TEST(QueryPlanTest, EachQueryUsesItsIndexAndNoneScansTheEvents) {
   HistoryFixture h;
   testing::fill_sample_history(h);
+  const char* kIndexCandidates = "game_events_search VIRTUAL TABLE";
+  const char* kEveryEventInTime = "SCAN game_events USING INDEX idx_game_events_time";
   const std::vector<PlanCase> cases = {
+      {"a rare search", searched(h, false), {kIndexCandidates}, {kEveryEventInTime}},
+      {"a rare search with events newer than the index", searched(h, true), {kIndexCandidates},
+       {kEveryEventInTime}},
       {"summary of all sessions", snapshot(std::nullopt),
        {"idx_game_events_type_detail", "idx_game_events_disconnects", "idx_game_events_category",
         "idx_game_events_location_detail", "idx_game_events_time"}},
@@ -105,6 +126,8 @@ TEST(QueryPlanTest, EachQueryUsesItsIndexAndNoneScansTheEvents) {
     for (const std::string& sql : statements) {
       const std::string plan = plan_of(h.db(), sql);
       EXPECT_EQ(plan.find("SCAN game_events\n"), std::string::npos) << sql << "\n" << plan;
+      for (const char* never : c.never)
+        EXPECT_EQ(plan.find(never), std::string::npos) << sql << "\n" << plan;
       plans += plan;
     }
     for (const char* index : c.indexes) {

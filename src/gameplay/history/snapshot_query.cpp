@@ -159,14 +159,17 @@ EventFilter event_filter(std::optional<std::int64_t> session_id,
     const std::string pattern = "%" + std::string(text) + "%";
     for (int i = 0; i < 7; ++i) filter.params.emplace_back(pattern);
     if (auto query = search_index ? search_index_query(text) : std::nullopt) {
+      // One list of ids, the newer events' among them: the page then reads
+      // its candidates by id, as the count does (with "OR id >= ?" the page
+      // walked the time index over every event instead).
       std::string candidates =
-          "id IN (SELECT rowid FROM game_events_search WHERE game_events_search MATCH ?)";
+          "id IN (SELECT rowid FROM game_events_search WHERE game_events_search MATCH ?";
       filter.params.emplace_back(std::move(query->match));
       if (search_index->newer_from) {
-        candidates = "(" + candidates + " OR id >= ?)";
+        candidates += " UNION ALL SELECT id FROM game_events WHERE id >= ?";
         filter.params.emplace_back(*search_index->newer_from);
       }
-      conditions.push_back(std::move(candidates));
+      conditions.push_back(candidates + ")");
     }
   }
   for (std::size_t i = 0; i < conditions.size(); ++i)

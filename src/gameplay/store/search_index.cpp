@@ -57,7 +57,8 @@ END;
 )sql";
 
 // An index of an earlier layout (seven columns of SQLite's own trigrams, then
-// one column of trigrams alone) is dropped and filled anew.
+// one column of trigrams alone, then of bigrams and trigrams under the
+// tokenizer's first name) is dropped and filled anew.
 constexpr const char* kDropIndex =
     "DROP TRIGGER IF EXISTS game_events_search_delete; "
     "DROP TRIGGER IF EXISTS game_events_search_update; "
@@ -67,15 +68,22 @@ constexpr const char* kDropIndex =
 // ingestion (or the tracker) adds them.
 constexpr const char* kNextIdKey = "next_id";
 // Events with a smaller id than this are not in the index yet: those of a
-// database from before it, which the tracker fills in from the newest down.
+// database from before it, which the tracker fills in.
 constexpr const char* kFillBelowKey = "fill_below";
+// Of those, the ones from this id on (from the first when missing): they are
+// filled in oldest first, as the index takes a batch's rows in ascending
+// order (a lower id writes the terms before it out as a segment of their own).
+constexpr const char* kFillFromKey = "fill_from";
 // The layout of the index; missing in the first one.
 constexpr const char* kLayoutKey = "layout";
-constexpr std::int64_t kLayout = 3;
+constexpr std::int64_t kLayout = 4;
 
-const std::string kIndexRows =
-    "INSERT OR REPLACE INTO game_events_search (rowid, text) SELECT id, " + searched_text("") +
-    " FROM game_events WHERE id >= ?1 AND id < ?2";
+// One event at a time, each a statement of one row: a statement of several
+// rows opens a statement journal, which writes the index's pending terms out
+// as a segment of their own.
+const std::string kIndexedText = "SELECT id, " + searched_text("") + " FROM game_events ";
+constexpr const char* kIndexRow =
+    "INSERT OR REPLACE INTO game_events_search (rowid, text) VALUES (?1, ?2)";
 
 Result<bool> index_exists(Connection& db) {
   auto stmt = db.prepare(
@@ -141,30 +149,92 @@ Status ensure_search_index(Connection& db) {
 
 namespace {
 
-// Up to `batch` of the events from the next id on; true while more remain.
-Result<bool> index_new_events(Connection& db, std::uint32_t batch) {
+// What is left of a batch.
+class BatchWork {
+ public:
+  explicit BatchWork(const SearchIndexBatch& batch)
+      : batch_(batch), deadline_(batch.now() + batch.work) {}
+  // Asked before each event; the first always goes in.
+  bool spent() const {
+    return done_ > 0 && (done_ >= batch_.events || batch_.now() >= deadline_);
+  }
+  void add() { ++done_; }
+
+ private:
+  const SearchIndexBatch& batch_;
+  std::chrono::steady_clock::time_point deadline_;
+  std::uint32_t done_ = 0;
+};
+
+// The events that `rows` (id, indexed text) gives, until they run out or the
+// batch is spent.
+struct Indexed {
+  std::optional<std::int64_t> last;       // the last one added
+  std::optional<std::int64_t> left_out;   // the first one left for a later batch
+};
+
+Result<Indexed> index_rows(Connection& db, Statement& rows, BatchWork& work) {
+  auto insert = db.prepare(kIndexRow);
+  TRY(insert);
+  Indexed indexed;
+  for (;;) {
+    auto row = rows.step();
+    TRY(row);
+    if (!*row) return indexed;
+    if (work.spent()) {
+      indexed.left_out = rows.int64(0);
+      return indexed;
+    }
+    insert->bind(1, rows.int64(0)).bind(2, rows.text(1));
+    TRY(insert->run());
+    TRY(insert->reset());
+    indexed.last = rows.int64(0);
+    work.add();
+  }
+}
+
+// The events from the next id on, oldest first; true while more remain.
+Result<bool> index_new_events(Connection& db, BatchWork& work) {
   auto next = setting(db, kNextIdKey);
   TRY(next);
   if (!*next) return false;
-  auto bound = db.prepare(
-      "SELECT (SELECT id FROM game_events WHERE id >= ?1 ORDER BY id LIMIT 1 OFFSET ?2), "
-      "(SELECT MAX(id) + 1 FROM game_events)");
-  TRY(bound);
-  bound->bind(1, **next).bind(2, std::int64_t{batch});
-  auto row = bound->step();
-  TRY(row);
-  if (bound->is_null(1) || bound->int64(1) <= **next) return false;
-  const bool more = !bound->is_null(0);
-  const std::int64_t end = more ? bound->int64(0) : bound->int64(1);
-  auto index = db.prepare(kIndexRows);
-  TRY(index);
-  index->bind(1, **next).bind(2, end);
-  TRY(index->run());
+  auto rows = db.prepare(kIndexedText + "WHERE id >= ?1 ORDER BY id");
+  TRY(rows);
+  rows->bind(1, **next);
+  auto indexed = index_rows(db, *rows, work);
+  TRY(indexed);
+  if (!indexed->last) return indexed->left_out.has_value();
   auto move = db.prepare("UPDATE game_events_search_state SET value = ?2 WHERE key = ?1");
   TRY(move);
-  move->bind(1, kNextIdKey).bind(2, end);
+  move->bind(1, kNextIdKey).bind(2, indexed->left_out ? *indexed->left_out : *indexed->last + 1);
   TRY(move->run());
-  return more;
+  return indexed->left_out.has_value();
+}
+
+// The events of a database from before the index, below `below`, oldest
+// first; true while more remain.
+Result<bool> index_older_events(Connection& db, std::int64_t below, BatchWork& work) {
+  auto from = setting(db, kFillFromKey);
+  TRY(from);
+  auto rows = db.prepare(kIndexedText + "WHERE id >= ?1 AND id < ?2 ORDER BY id");
+  TRY(rows);
+  rows->bind(1, from->value_or(INT64_MIN)).bind(2, below);
+  auto indexed = index_rows(db, *rows, work);
+  TRY(indexed);
+  if (!indexed->last && indexed->left_out) return true;  // the newer ones took the batch
+  if (indexed->left_out) {
+    auto move = db.prepare(
+        "INSERT OR REPLACE INTO game_events_search_state (key, value) VALUES (?1, ?2)");
+    TRY(move);
+    move->bind(1, kFillFromKey).bind(2, *indexed->left_out);
+    TRY(move->run());
+    return true;
+  }
+  auto done = db.prepare("DELETE FROM game_events_search_state WHERE key IN (?1, ?2)");
+  TRY(done);
+  done->bind(1, kFillFromKey).bind(2, kFillBelowKey);
+  TRY(done->run());
+  return false;
 }
 
 }  // namespace
@@ -187,8 +257,7 @@ Result<std::optional<SearchIndexReach>> search_index_reach(Connection& db) {
   return Reach(reach);
 }
 
-Result<bool> fill_search_index(Connection& db, std::uint32_t batch) {
-  if (batch == 0) batch = 1;
+Result<bool> fill_search_index(Connection& db, const SearchIndexBatch& batch) {
   // Most passes find nothing to add: they take no write lock.
   auto reach = search_index_reach(db);
   TRY(reach);
@@ -201,34 +270,17 @@ Result<bool> fill_search_index(Connection& db, std::uint32_t batch) {
   TRY(db.exec("PRAGMA cache_size=-65536"));
   TRY(db.exec("BEGIN IMMEDIATE"));
   RollbackGuard guard(db);
-  auto newer = index_new_events(db, batch);
+  BatchWork work(batch);  // from when the lock is ours
+  auto newer = index_new_events(db, work);
   TRY(newer);
   auto below = setting(db, kFillBelowKey);
   TRY(below);
-  if (*newer || !*below) {  // the older ones wait for the newer
-    TRY(db.exec("COMMIT"));
-    return *newer || below->has_value();
+  bool more = *newer || below->has_value();
+  if (!*newer && *below) {  // the older ones wait for the newer
+    auto older = index_older_events(db, **below, work);
+    TRY(older);
+    more = *older;
   }
-  // The lowest id of this batch; none when the rest fits in it.
-  auto lowest = db.prepare("SELECT id FROM game_events WHERE id < ?1 ORDER BY id DESC LIMIT 1 OFFSET ?2");
-  TRY(lowest);
-  lowest->bind(1, **below).bind(2, std::int64_t{batch} - 1);
-  auto row = lowest->step();
-  TRY(row);
-  const bool more = *row;
-  const std::int64_t from = more ? lowest->int64(0) : INT64_MIN;
-
-  auto fill = db.prepare(kIndexRows);
-  TRY(fill);
-  fill->bind(1, from).bind(2, **below);
-  TRY(fill->run());
-
-  auto move = more ? db.prepare("UPDATE game_events_search_state SET value = ?2 WHERE key = ?1")
-                   : db.prepare("DELETE FROM game_events_search_state WHERE key = ?1");
-  TRY(move);
-  move->bind(1, kFillBelowKey);
-  if (more) move->bind(2, from);
-  TRY(move->run());
   TRY(db.exec("COMMIT"));
   return more;
 }

@@ -5,8 +5,10 @@
 // row, so the answer is the plain scan's.
 // Events newer than the index are scanned as they are.
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,15 +23,25 @@ namespace keldra {
 // in, for fill_search_index.
 Status ensure_search_index(Connection& db);
 
-// Events a pass of the tracker adds to the index: well under a second of
-// work for real events, one segment of the index.
-inline constexpr std::uint32_t kSearchIndexBatch = 20000;
+// One batch of the index's filling: one transaction, which holds the write
+// lock. It adds events until `events` of them or until `work` has passed on
+// `now` since it took the lock, whichever comes first (one event at least);
+// writing them out at the commit, with the index's merging of its segments,
+// takes about as long again. So a command that writes meanwhile (a path
+// command's setting, with its 5 s busy timeout) waits a few tenths of a
+// second at most, however many events wait and however loaded the machine.
+// The tracker's batch: 100 ms, and at most 20,000 events, which keeps a
+// batch's terms within the index's 16 MB in memory.
+struct SearchIndexBatch {
+  std::uint32_t events = 20000;
+  std::chrono::steady_clock::duration work = std::chrono::milliseconds(100);
+  std::function<std::chrono::steady_clock::time_point()> now = std::chrono::steady_clock::now;
+};
 
-// Adds up to `batch` events to the index in one transaction: those stored
-// since it was last filled, oldest first, then those of a database from
-// before it, newest first. Gives true while some remain; false without the
-// index.
-Result<bool> fill_search_index(Connection& db, std::uint32_t batch);
+// Adds one batch of events to the index: those stored since it was last
+// filled, then those of a database from before it, each oldest first. Gives
+// true while some remain; false without the index.
+Result<bool> fill_search_index(Connection& db, const SearchIndexBatch& batch = {});
 
 // What the index holds: every event, or every one older than `newer_from`
 // (those from it on are to be scanned).

@@ -24,8 +24,10 @@ using namespace std::string_view_literals;
 // in broken UTF-8 that LIKE reads as stored characters (a stray continuation
 // byte as U+0080, a cut sequence as U+FFFD, a long one as U+3924, a code
 // point past U+10FFFF as itself), the unit separator inside a text, and text after a NUL in a column
-// (which LIKE does not read).
+// (which LIKE does not read), and one bigram behind a wildcard, which the index
+// alone would count as the bigram.
 const char* const kSearchTexts[] = {
+    "e_ab",
     "Gladius_4242", "quantum", "QuAnTuM",  "ab",      "QU",          "öß",         "ÖS",
     "42",           "t ",      "\"q",      "qua",     "GRÖ",         "q",          "ö",
     "größe",        "GRÖSSE",  "ÉCLAIR",   "kelvin",  "50%",         "100_000",    "%",
@@ -104,8 +106,13 @@ void expect_plain_scan_answers(HistoryFixture& h, bool index_in_use) {
   }
 }
 
+// Batches ended by their count alone: a clock that stands still.
+SearchIndexBatch counted(std::uint32_t events) {
+  return {events, std::chrono::milliseconds(100), [] { return std::chrono::steady_clock::time_point(); }};
+}
+
 // Fills the index in batches of `batch`; gives the number of batches.
-int fill_in_batches(HistoryFixture& h, std::uint32_t batch) {
+int fill_in_batches(HistoryFixture& h, const SearchIndexBatch& batch) {
   int batches = 0;
   for (Result<bool> more = true; *more; ++batches) {
     more = fill_search_index(h.db(), batch);
@@ -123,7 +130,7 @@ TEST(SearchIndex, SearchesGiveThePlainScanRowsBeforeAndAfterMoreEvents) {
   HistoryFixture h;
   add_generated_history(h, 300);
   expect_plain_scan_answers(h, true);  // none in the index yet: all are scanned
-  EXPECT_EQ(fill_in_batches(h, 128), 3);  // 128 + 128 + 44
+  EXPECT_EQ(fill_in_batches(h, counted(128)), 3);  // 128 + 128 + 44
   ASSERT_EQ(indexed_events(h), 300);
   expect_plain_scan_answers(h, true);
   // the index is really asked for a text with a run of two or three characters
@@ -142,7 +149,7 @@ TEST(SearchIndex, SearchesGiveThePlainScanRowsBeforeAndAfterMoreEvents) {
   ASSERT_OK(stored);
   ASSERT_EQ(*stored, kWordCount);
   expect_plain_scan_answers(h, true);  // the new ones are scanned
-  EXPECT_EQ(fill_in_batches(h, 5000), 1);
+  EXPECT_EQ(fill_in_batches(h, counted(5000)), 1);
   h.exec("UPDATE game_events SET title = 'Gladius_4242 again' WHERE id = 5");
   h.exec("DELETE FROM game_sessions WHERE id = 2");  // its events go with it
   EXPECT_EQ(indexed_events(h), testing::number(h.db_path(), "SELECT COUNT(*) FROM game_events"));
@@ -157,9 +164,43 @@ TEST(SearchIndex, ADatabaseFromBeforeTheIndexGetsItInBatches) {
   expect_plain_scan_answers(h, false);
   h.add_event(FixtureEvent{});  // stored while the fill is under way
 
-  EXPECT_EQ(fill_in_batches(h, 30), 4);  // the new one and 30, then 30, 30 and 10
+  EXPECT_EQ(fill_in_batches(h, counted(30)), 4);  // the new one and 29, then 30, 30 and 11
   expect_plain_scan_answers(h, true);
   EXPECT_EQ(indexed_events(h), 101);
+}
+
+// A batch holds the write lock: it ends once its time is spent, so that a
+// command's write never waits long behind it, however many events wait.
+TEST(SearchIndex, ABatchEndsOnceItsTimeIsSpent) {
+  using namespace std::chrono_literals;
+  const struct {
+    const char* what;
+    std::chrono::milliseconds work;
+    std::uint32_t events;
+    int batches;
+  } cases[] = {
+      {"ten events a batch", 10ms, 20000, 11},
+      {"no time at all: one event a batch", 0ms, 20000, 101},
+      {"the count ends it first", 1000ms, 25, 5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    HistoryFixture h;
+    drop_search_index(h.db());
+    add_generated_history(h, 100);
+    ASSERT_TRUE(run_schema(h.db()).ok());
+    h.add_event(FixtureEvent{});
+    // 1 ms on each reading: as the batch takes the lock, then before each event but the first
+    const SearchIndexBatch batch{c.events, c.work,
+                                 [t = std::chrono::steady_clock::time_point()]() mutable {
+                                   return t += 1ms;
+                                 }};
+    EXPECT_EQ(fill_in_batches(h, batch), c.batches);
+    EXPECT_EQ(indexed_events(h), 101);
+    auto reach = search_index_reach(h.db());
+    ASSERT_TRUE(reach.ok() && reach->has_value());
+    EXPECT_FALSE((*reach)->newer_from);
+  }
 }
 
 // The index as the first version made it: seven columns, SQLite's own trigrams.
@@ -182,22 +223,45 @@ SELECT 'next_id', MAX(id) + 1 FROM game_events;
                   .ok());
 }
 
-// The index of trigrams alone: this layout's table, noted as the second.
-void make_second_layout_index(Connection& db) {
-  ASSERT_TRUE(run_schema(db).ok());
-  ASSERT_TRUE(fill_search_index(db, 1000).ok());
-  ASSERT_TRUE(db.exec("UPDATE game_events_search_state SET value = 2 WHERE key = 'layout'").ok());
+// The one-column index under the tokenizer's first name: of trigrams alone
+// (the second layout), then of bigrams too (the third).
+void make_first_name_index(Connection& db, int layout) {
+  ASSERT_TRUE(db.exec(R"sql(
+CREATE TABLE game_events_search_state (key TEXT PRIMARY KEY, value INTEGER NOT NULL);
+CREATE VIRTUAL TABLE game_events_search USING fts5(
+  text, content='', contentless_delete=1, detail=none, tokenize='like_trigram');
+CREATE TRIGGER game_events_search_delete AFTER DELETE ON game_events BEGIN
+  DELETE FROM game_events_search WHERE rowid = old.id;
+END;
+CREATE TRIGGER game_events_search_update AFTER UPDATE OF title ON game_events BEGIN
+  DELETE FROM game_events_search WHERE rowid = old.id;
+END;
+INSERT INTO game_events_search_state (key, value) VALUES ('next_id', 1);
+)sql")
+                  .ok());
+  ASSERT_TRUE(fill_search_index(db, counted(1000)).ok());
+  auto count = db.prepare("SELECT COUNT(*) FROM game_events_search");
+  ASSERT_TRUE(count.ok() && count->step().ok());
+  ASSERT_EQ(count->int64(0), 100);
+  auto note = db.prepare("INSERT INTO game_events_search_state (key, value) VALUES ('layout', ?1)");
+  ASSERT_TRUE(note.ok() && note->bind(1, std::int64_t{layout}).run().ok());
 }
+void make_second_layout_index(Connection& db) { make_first_name_index(db, 2); }
+void make_third_layout_index(Connection& db) { make_first_name_index(db, 3); }
 
 TEST(SearchIndex, AnIndexOfAnEarlierLayoutIsMadeAnew) {
-  for (auto make : {make_first_layout_index, make_second_layout_index}) {
+  for (auto make : {make_first_layout_index, make_second_layout_index, make_third_layout_index}) {
     HistoryFixture h;
     drop_search_index(h.db());
     add_generated_history(h, 100);
     make(h.db());
     ASSERT_TRUE(run_schema(h.db()).ok());  // the next launch
+    EXPECT_NE(testing::texts(h.db_path(), "SELECT sql FROM sqlite_master "
+                                          "WHERE name = 'game_events_search'")[0]
+                  .find("tokenize='like_ngram'"),
+              std::string::npos);
     expect_plain_scan_answers(h, false);   // scanned until it is filled again
-    EXPECT_EQ(fill_in_batches(h, 64), 2);
+    EXPECT_EQ(fill_in_batches(h, counted(64)), 2);
     EXPECT_EQ(indexed_events(h), 100);
     expect_plain_scan_answers(h, true);
     ASSERT_TRUE(run_schema(h.db()).ok());  // and kept from then on

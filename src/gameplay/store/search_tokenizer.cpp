@@ -219,8 +219,9 @@ Status register_search_tokenizer(Connection& db) {
   sqlite3_finalize(raw);
   if (!api || api->iVersion < 2) return Error{"The full-text search module is missing."};
   fts5_tokenizer tokenizer{create_tokenizer, delete_tokenizer, tokenize};
-  if (api->xCreateTokenizer(api, kSearchTokenizerName, nullptr, &tokenizer, nullptr) != SQLITE_OK)
-    return Error{db.error_text()};
+  for (const char* name : {kSearchTokenizerName, kEarlierSearchTokenizerName})
+    if (api->xCreateTokenizer(api, name, nullptr, &tokenizer, nullptr) != SQLITE_OK)
+      return Error{db.error_text()};
   return {};
 }
 

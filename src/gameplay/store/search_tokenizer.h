@@ -23,12 +23,14 @@
 
 namespace keldra {
 
-// The name of the trigram-only first tokenizer, kept: a build that knows only
-// that name can still open the index to drop it.
-inline constexpr const char* kSearchTokenizerName = "like_trigram";
+// The tokenizer's name in the index.
+inline constexpr const char* kSearchTokenizerName = "like_ngram";
+// Its name in the indexes of earlier layouts, from when it gave trigrams
+// alone: known only so that such an index can be opened to be dropped.
+inline constexpr const char* kEarlierSearchTokenizerName = "like_trigram";
 
-// Makes the tokenizer known to this connection; every connection that reads
-// or changes the index needs it.
+// Makes the tokenizer known to this connection under both names; every
+// connection that reads or changes the index needs it.
 Status register_search_tokenizer(Connection& db);
 
 // The character that starts at `i`, as LIKE reads it and the tokenizer
