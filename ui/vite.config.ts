@@ -4,6 +4,7 @@ import react from '@vitejs/plugin-react';
 import { readFileSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { firstScreen } from './frame/firstScreenPlugin.ts';
 import { previewProxyRoutes, previewTarget } from './frame/previewProxy.ts';
 import services from '../config/services.json' with { type: 'json' };
 
@@ -58,7 +59,7 @@ const proxy = Object.fromEntries(
 export default defineConfig({
   root: uiDir,
   publicDir: 'frame/public',
-  plugins: [react(), shipPictures()],
+  plugins: [react(), shipPictures(), firstScreen()],
   build: {
     outDir: 'dist',
     emptyOutDir: true,
