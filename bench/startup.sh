@@ -44,8 +44,14 @@ tree_pss() {  # PSS in KiB of a process and all its descendants
 measure() {  # measure TITLE COMMAND... : prints "ms pss_kib"
   local title=$1; shift
   "$watch" "$title" 60000 > "$work/ms" & local watcher=$!
-  "$@" > /dev/null 2>&1 & local pid=$!
-  wait "$watcher" || { kill "$pid"; echo "no paint within 60 s: $*" >&2; exit 1; }
+  "$@" > /dev/null 2> "$work/err" & local pid=$!
+  local watched=0
+  wait "$watcher" || watched=$?
+  if ((watched != 0)); then
+    kill "$pid" 2> /dev/null
+    ((watched == 1)) && echo "no paint within 60 s: $*" >&2 && tail -n 3 "$work/err" >&2
+    exit 1
+  fi
   sleep 3  # idle, as a user leaves it
   local pss
   pss=$(tree_pss "$pid")
