@@ -30,7 +30,8 @@ export function firstScreen(): Plugin {
         const { firstScreenMarkup } = (await server.ssrLoadModule('/frame/firstScreen.tsx')) as {
           firstScreenMarkup: () => string;
         };
-        return html.replace(emptyRoot, `<div id="root">${firstScreenMarkup()}</div>`);
+        // marked until App has taken its place (tests wait for that)
+        return html.replace(emptyRoot, `<div id="root" data-first-screen>${firstScreenMarkup()}</div>`);
       } finally {
         await server.close();
       }

@@ -20,10 +20,15 @@ if (/<script(?![^>]*\ssrc=)[^>]*>/.test(html)) problems.push('index.html has an 
 if (/<[^>]+\sstyle=/.test(html)) problems.push('index.html has a style attribute');
 const assets = readdirSync(join(dist, 'assets'));
 if (assets.filter((name) => name.endsWith('.css')).length !== 1) problems.push('the page has more than one style sheet');
-const entryText = entry ? readFileSync(join(dist, entry), 'utf8') : '';
+// the start-up script: the entry, which paints nothing itself, and the main
+// chunk it loads after the first paint
+const main = assets.find((name) => /^main-.*\.js$/.test(name));
+if (!main) problems.push('no main chunk');
+const startupText = [entry, main && `assets/${main}`].filter(Boolean).map((file) => readFileSync(join(dist, file), 'utf8')).join('\n');
 for (const command of ['plugin:opener|open_url', 'plugin:http|fetch']) {
-  if (entryText.includes(command)) problems.push(`the start-up script carries ${command}`);
+  if (startupText.includes(command)) problems.push(`the start-up script carries ${command}`);
 }
+if (!/<div id="root" data-first-screen>/.test(html)) problems.push('the first screen is not marked');
 if (!assets.some((name) => /^linkOpener-.*\.js$/.test(name))) problems.push('no link-opener chunk');
 if (!assets.some((name) => /^previewData-.*\.js$/.test(name))) problems.push('the sample history is not a chunk of its own');
 // a view imported from the start-up code would leave no chunk of its own
