@@ -1,7 +1,7 @@
 // Waits for the window titled TITLE to show a painted page and prints the
 // milliseconds since its own start: the first time the window's picture holds
 // more than a few colours (a blank or single-colour window does not count).
-//   paint_watch TITLE [TIMEOUT_MS]     exit 1 on time-out
+//   paint_watch TITLE [TIMEOUT_MS]     exit 1 on time-out, 2 without a display
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -53,8 +53,16 @@ int main(int argc, char** argv) {
   }
   const auto start = std::chrono::steady_clock::now();
   const long timeout = argc > 2 ? std::atol(argv[2]) : 30000;
+  // A busy X server can refuse a connection for a moment: ask again.
   Display* d = XOpenDisplay(nullptr);
-  if (!d) return 2;
+  for (int tries = 0; !d && tries < 100; ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    d = XOpenDisplay(nullptr);
+  }
+  if (!d) {
+    std::fprintf(stderr, "paint_watch: cannot open the display\n");
+    return 2;
+  }
   XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });  // a window may vanish mid-look
   for (;;) {
     const long ms = std::chrono::duration_cast<std::chrono::milliseconds>(

@@ -5,6 +5,7 @@ import { readFileSync, readdirSync } from 'node:fs';
 import { availableParallelism } from 'node:os';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { firstScreen } from './frame/firstScreenPlugin.ts';
 import { previewProxyRoutes, previewTarget } from './frame/previewProxy.ts';
 import { patience } from './test/patience.ts';
 import services from '../config/services.json' with { type: 'json' };
@@ -60,7 +61,7 @@ const proxy = Object.fromEntries(
 export default defineConfig({
   root: uiDir,
   publicDir: 'frame/public',
-  plugins: [react(), shipPictures()],
+  plugins: [react(), shipPictures(), firstScreen()],
   build: {
     outDir: 'dist',
     emptyOutDir: true,

@@ -150,6 +150,9 @@ export async function drive(app, baseEnv, { webFakes = [] } = {}) {
      window.__KELDRA_BRIDGE__.invoke(arguments[0], arguments[1])
        .then((value) => done({ ok: true, value }), (error) => done({ ok: false, error }));`, [cmd, args]);
   await waitFor(patienceMs, () => exec('arguments[0](!!window.__KELDRA_BRIDGE__)'), 100);
+  // The document's first screen is markup until App takes its place: an
+  // element looked up before that would be gone by the time it is clicked.
+  await waitFor(patienceMs, () => exec("arguments[0](!document.querySelector('#root[data-first-screen]'))"), 100);
   return {
     wd, sid, exec, invoke, outside,
     // The page renders after the bridge is up: an element is waited for, not

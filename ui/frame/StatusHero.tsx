@@ -1,4 +1,4 @@
-import type { ReactNode } from 'react';
+import { useLayoutEffect, useRef, type ReactNode } from 'react';
 import { House } from 'lucide-react';
 import { serviceUrl } from './services';
 
@@ -6,10 +6,10 @@ import { serviceUrl } from './services';
 export const heroPicturePath = '/keldra/hero/source.jpg';
 const heroPictureUrl = serviceUrl('publisherMedia', heroPicturePath);
 
-// An outside address goes into a style object, never into style sheet text.
-const heroStyle = {
-  backgroundImage: `linear-gradient(90deg, rgba(6, 10, 15, 0.94) 0%, rgba(6, 10, 15, 0.72) 48%, rgba(6, 10, 15, 0.28) 100%), url(${JSON.stringify(heroPictureUrl)})`,
-};
+// An outside address goes onto the element, never into style sheet text; and
+// not into markup either, as the page's policy refuses style attributes in
+// the document (the first screen). The shade over it is the style sheet's.
+const heroBackground = `var(--hero-shade), url(${JSON.stringify(heroPictureUrl)})`;
 
 interface StatusHeroProps {
   showHomeButton: boolean;
@@ -18,8 +18,12 @@ interface StatusHeroProps {
 }
 
 export function StatusHero({ showHomeButton, onHome, pill }: StatusHeroProps) {
+  const hero = useRef<HTMLElement>(null);
+  useLayoutEffect(() => {
+    hero.current?.style.setProperty('background-image', heroBackground);
+  }, []);
   return (
-    <header className="status-hero" style={heroStyle}>
+    <header className="status-hero" ref={hero}>
       <div className="hero-text">
         <p className="eyebrow">Keldra</p>
         <h1>Keldra</h1>

@@ -79,18 +79,22 @@ class GtkShell::MainWindow : public Window {
   GtkWindow* window_;
 };
 
-GtkShell::GtkShell(config::ApplicationContext context, std::vector<std::string> args,
-                   std::unique_ptr<platform::InstanceLock> lock)
-    : context_(std::move(context)),
-      args_(std::move(args)),
-      lock_(std::move(lock)),
-      handle_(context_.config.identifier) {
-  g_shell = this;
-  token_ = new_bridge_token();
-  page_font_rule_ = std::async(std::launch::async, [fonts = context_.config.page_fonts] {
+std::future<std::string> ask_page_font_rule(std::vector<std::string> fonts) {
+  return std::async(std::launch::async, [fonts = std::move(fonts)] {
     const std::string list = platform::css_font_family_list(platform::usable_font_families(fonts));
     return list.empty() ? std::string() : ":root { --page-fonts: " + list + "; }";
   });
+}
+
+GtkShell::GtkShell(config::ApplicationContext context, std::vector<std::string> args,
+                   std::unique_ptr<platform::InstanceLock> lock, std::future<std::string> page_font_rule)
+    : context_(std::move(context)),
+      args_(std::move(args)),
+      lock_(std::move(lock)),
+      handle_(context_.config.identifier),
+      page_font_rule_(std::move(page_font_rule)) {
+  g_shell = this;
+  token_ = new_bridge_token();
   jobs_ = std::make_unique<JobPool>(4, post_to_loop());
   const std::string program = resolve_program_path();
 #ifdef KELDRA_AUTOMATION

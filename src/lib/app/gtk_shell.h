@@ -35,10 +35,15 @@ class LinuxAppHandle : public AppHandle {
   std::string app_id_;
 };
 
+// The page's font rule (the families the web engine would really use, out of
+// `fonts`), asked of the font system on a thread of its own. The page's load
+// waits for it, so it is asked first, while the context and GTK are made.
+std::future<std::string> ask_page_font_rule(std::vector<std::string> fonts);
+
 class GtkShell : public AppShell {
  public:
   GtkShell(config::ApplicationContext context, std::vector<std::string> args,
-           std::unique_ptr<platform::InstanceLock> lock);
+           std::unique_ptr<platform::InstanceLock> lock, std::future<std::string> page_font_rule);
   ~GtkShell() override;
 
   // Creates the configured window "main" (visible, loading the page).
@@ -96,7 +101,7 @@ class GtkShell : public AppShell {
   std::optional<std::vector<platform::IconImage>> icons_;  // decoded on first use
   WebKitWebView* view_ = nullptr;
   std::string token_;
-  std::future<std::string> page_font_rule_;  // asked off the main thread while the view starts
+  std::future<std::string> page_font_rule_;  // asked off the main thread while the shell starts
   std::unique_ptr<JobPool> jobs_;
   std::unique_ptr<PluginHost> plugins_;
 };

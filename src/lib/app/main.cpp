@@ -114,6 +114,7 @@ void run(int argc, char** argv) {
     _exit(0);
   }
 
+  auto page_font_rule = ask_page_font_rule(config::built_in_app_config().page_fonts);
   config::ApplicationContext context = build_context();
   context.assets = assets::embedded_assets();
 
@@ -122,7 +123,7 @@ void run(int argc, char** argv) {
   // WM_CLASS both ways the app id, as the menu entry's StartupWMClass says
   gdk_set_program_class(app_id.c_str());
 
-  GtkShell shell(std::move(context), std::move(args), std::move(*lock));
+  GtkShell shell(std::move(context), std::move(args), std::move(*lock), std::move(page_font_rule));
   if (auto window = shell.create_main_window(); !window) fatal(window.error());
   if (auto setup = setup_app(shell); !setup) fatal(setup.error());
   quit_on_signals(shell);

@@ -95,6 +95,8 @@ export async function openPreview(options: OpenOptions = {}): Promise<PreviewSes
     await page.clock.pauseAt(start);
   }
   await page.goto(`${services.origin}/`);
+  // the document's first screen is markup until App takes its place
+  await expect.poll(() => page.locator('#root[data-first-screen]').count(), { timeout: 60_000 }).toBe(0);
   return {
     page,
     context,
