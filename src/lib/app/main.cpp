@@ -114,7 +114,7 @@ void run(int argc, char** argv) {
     _exit(0);
   }
 
-  auto page_font_rule = ask_page_font_rule(config::built_in_app_config().page_fonts);
+  auto page_font_rule = ask_page_font_rule(app_config.page_fonts);
   config::ApplicationContext context = build_context();
   context.assets = assets::embedded_assets();
 
