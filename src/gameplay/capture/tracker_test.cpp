@@ -359,10 +359,17 @@ TEST(TrackerThread, AMovedLogThatWasFollowedLiveStaysOneSession) {
   EXPECT_EQ(summary(f.state), summary(reference));
   EXPECT_EQ(f.app->payloads().back(), "0");  // announced as any import
 
-  // The next start of the program finds nothing to import.
+  // The next start of the program finds nothing to import. It may first end
+  // the search index's fill, in batches bounded by time, so fewer events each
+  // on a busy machine: every such pass imports nothing either.
   Tracker restarted{f.app, GameplayState{f.state.db_path, std::make_shared<TrackerState>()},
                     [&] { return f.now; }};
-  EXPECT_EQ(restarted.pass(), 1000ms);
+  std::chrono::milliseconds next = restarted.pass();
+  for (int filling = 0; next != 1000ms && filling < 10000; ++filling) {
+    ASSERT_EQ(restarted.queued(), 0u);
+    next = restarted.pass();
+  }
+  EXPECT_EQ(next, 1000ms);
   EXPECT_EQ(restarted.queued(), 0u);
   EXPECT_EQ(number(f.state.db_path, "SELECT COUNT(*) FROM game_sessions"), 2);
 }
