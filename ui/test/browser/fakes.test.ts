@@ -39,7 +39,8 @@ describe('test fakes', () => {
       { status: 200, type: 'image/jpeg' },
     ]);
     expect(answers[2].size).toBeGreaterThan(1000);
-    expect(services.requests.filter((r) => r.answered).map((r) => r.url)).toEqual([failed, notJson]);
+    // the two fetches run side by side, so they may be answered in either order
+    expect(services.requests.filter((r) => r.answered).map((r) => r.url).sort()).toEqual([failed, notJson].sort());
 
     services.reset();
     const after = await page.evaluate((path) => fetch(path).then((answer) => answer.status), failed);
