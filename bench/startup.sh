@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Start-up of the program against a bare GTK + WebKitGTK window loading a tiny
 # page: milliseconds from start to a painted window, and the memory (PSS) of
-# the process and its web-engine processes 3 s later, idle. Runs under Xvfb
-# and a private D-Bus session when there is no display. Prints one JSON object
-# with the machine's load before and after.
+# the process and its web-engine processes 3 s later, idle: in all and per
+# process (the UI process, the web and network processes, any other). Runs
+# under Xvfb and a private D-Bus session when there is no display. Prints one
+# JSON object with the machine's load before and after.
 # Both windows paint on one renderer: on the CPU with the engine's compositor
 # off (WEBKIT_SKIA_ENABLE_CPU_RENDERING=1, WEBKIT_DISABLE_COMPOSITING_MODE=1),
 # as the program does without a GPU. A value already set wins for both, so
@@ -31,17 +32,32 @@ export HOME=$work/home XDG_RUNTIME_DIR=$work/run XDG_DATA_HOME=$work/data \
        XDG_CACHE_HOME=$work/cache XDG_CONFIG_HOME=$work/config NO_AT_BRIDGE=1
 mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 
-tree_pss() {  # PSS in KiB of a process and all its descendants
-  local total=0 p kb
-  for p in $1 $(pgrep -P "$1" || true); do
-    if [[ $p != "$1" ]]; then total=$((total + $(tree_pss "$p"))); continue; fi
-    kb=$(awk '/^Pss:/ {print $2}' "/proc/$p/smaps_rollup" 2>/dev/null || echo 0)
-    total=$((total + ${kb:-0}))
+pss_of() { awk '/^Pss:/ {print $2; found = 1} END {if (!found) print 0}' "/proc/$1/smaps_rollup" 2>/dev/null || echo 0; }
+
+# PSS in KiB of a process and its descendants, as "ui web network other":
+# the process itself, the engine's web and network processes (with their own
+# helpers), anything else it started.
+tree_pss() {
+  local ui web=0 network=0 other=0 p kb
+  ui=$(pss_of "$1")
+  for p in $(pgrep -P "$1" || true); do
+    kb=$(subtree_pss "$p")
+    case $(cat "/proc/$p/comm" 2>/dev/null) in
+      WebKitWebProces) web=$((web + kb)) ;;
+      WebKitNetworkPr) network=$((network + kb)) ;;
+      *) other=$((other + kb)) ;;
+    esac
   done
+  echo "$ui $web $network $other"
+}
+subtree_pss() {
+  local total p
+  total=$(pss_of "$1")
+  for p in $(pgrep -P "$1" || true); do total=$((total + $(subtree_pss "$p"))); done
   echo "$total"
 }
 
-measure() {  # measure TITLE COMMAND... : prints "ms pss_kib"
+measure() {  # measure TITLE COMMAND... : prints "ms ui_kib web_kib network_kib other_kib"
   local title=$1; shift
   "$watch" "$title" 60000 > "$work/ms" & local watcher=$!
   "$@" > /dev/null 2> "$work/err" & local pid=$!
@@ -70,14 +86,24 @@ for ((i = 0; i < runs; i++)); do
   measure Keldra "$program" >> "$work/program"
   measure "Bare web view" "$bare" >> "$work/bare"
 done
-p_ms=$(cut -d' ' -f1 "$work/program" | median); p_pss=$(cut -d' ' -f2 "$work/program" | median)
-b_ms=$(cut -d' ' -f1 "$work/bare" | median); b_pss=$(cut -d' ' -f2 "$work/bare" | median)
+# medians of one column: time, then the processes' PSS in MiB and their sum
+column() { cut -d' ' -f"$2" "$work/$1" | median; }
+summary() {  # summary RUNS_FILE : the JSON of one window
+  awk '{print $2 + $3 + $4 + $5}' "$work/$1" | median > "$work/$1.total"
+  awk -v ms="$(column "$1" 1)" -v total="$(cat "$work/$1.total")" -v ui="$(column "$1" 2)" -v web="$(column "$1" 3)" \
+      -v network="$(column "$1" 4)" -v other="$(column "$1" 5)" 'BEGIN {
+    printf "{\"startToPaintMs\":%d,\"pssMiB\":%.1f,", ms, total / 1024
+    printf "\"pssByProcessMiB\":{\"ui\":%.1f,\"web\":%.1f,\"network\":%.1f,\"other\":%.1f}}", ui / 1024, web / 1024, network / 1024, other / 1024
+  }'
+}
 load_after=$(cut -d" " -f1 /proc/loadavg)
-awk -v runs="$runs" -v pm="$p_ms" -v pp="$p_pss" -v bm="$b_ms" -v bp="$b_pss" -v lb="$load_before" -v la="$load_after" \
-    -v cpu="$WEBKIT_SKIA_ENABLE_CPU_RENDERING" -v flat="$WEBKIT_DISABLE_COMPOSITING_MODE" 'BEGIN {
+program_json=$(summary program)
+bare_json=$(summary bare)
+awk -v runs="$runs" -v lb="$load_before" -v la="$load_after" -v cpu="$WEBKIT_SKIA_ENABLE_CPU_RENDERING" \
+    -v flat="$WEBKIT_DISABLE_COMPOSITING_MODE" -v program="$program_json" -v bare="$bare_json" \
+    -v pm="$(column program 1)" -v bm="$(column bare 1)" -v pp="$(cat "$work/program.total")" -v bp="$(cat "$work/bare.total")" 'BEGIN {
   printf "{\"runs\":%d,\"load\":[%s,%s],", runs, lb, la
   printf "\"renderer\":{\"WEBKIT_SKIA_ENABLE_CPU_RENDERING\":\"%s\",\"WEBKIT_DISABLE_COMPOSITING_MODE\":\"%s\"},", cpu, flat
-  printf "\"program\":{\"startToPaintMs\":%d,\"pssMiB\":%.1f},", pm, pp / 1024
-  printf "\"bareWebView\":{\"startToPaintMs\":%d,\"pssMiB\":%.1f},", bm, bp / 1024
+  printf "\"program\":%s,\"bareWebView\":%s,", program, bare
   printf "\"ratio\":{\"startToPaint\":%.2f,\"pss\":%.2f}}\n", pm / bm, pp / bp
 }'
