@@ -2,7 +2,9 @@
 # Start-up of the program against a bare GTK + WebKitGTK window loading a tiny
 # page: milliseconds from start to a painted window, and the memory (PSS) of
 # the process and its web-engine processes 3 s later, idle: in all and per
-# process (the UI process, the web and network processes, any other). Runs
+# process (the UI process, the web and network processes, any other) and per
+# kind of mapping (code: executable file mappings; anon: the processes' own
+# heaps, stacks and JIT; files: fonts, data and libraries' other pages). Runs
 # under Xvfb and a private D-Bus session when there is no display. Prints one
 # JSON object with the machine's load before and after.
 # Both windows paint on one renderer: on the CPU with the engine's compositor
@@ -57,7 +59,19 @@ subtree_pss() {
   echo "$total"
 }
 
-measure() {  # measure TITLE COMMAND... : prints "ms ui_kib web_kib network_kib other_kib"
+# PSS in KiB of a process and its descendants by kind of mapping, as
+# "code anon files"
+kinds_pss() {
+  local pids=() p
+  collect() { pids+=("$1"); for p in $(pgrep -P "$1" || true); do collect "$p"; done; }
+  collect "$1"
+  for p in "${pids[@]}"; do cat "/proc/$p/smaps" 2>/dev/null || true; done | awk '
+    /^[0-9a-f]+-[0-9a-f]+ / { path = $6; kind = (path == "" || path ~ /^\[/) ? "anon" : ($2 ~ /x/) ? "code" : "files" }
+    /^Pss:/ { kb[kind] += $2 }
+    END { printf "%d %d %d\n", kb["code"], kb["anon"], kb["files"] }'
+}
+
+measure() {  # measure TITLE COMMAND... : prints "ms ui web network other code anon files" (PSS in KiB)
   local title=$1; shift
   "$watch" "$title" 60000 > "$work/ms" & local watcher=$!
   "$@" > /dev/null 2> "$work/err" & local pid=$!
@@ -70,7 +84,7 @@ measure() {  # measure TITLE COMMAND... : prints "ms ui_kib web_kib network_kib 
   fi
   sleep 3  # idle, as a user leaves it
   local pss
-  pss=$(tree_pss "$pid")
+  pss="$(tree_pss "$pid") $(kinds_pss "$pid")"
   kill "$pid"; wait "$pid" 2>/dev/null || true
   echo "$(cat "$work/ms") $pss"
 }
@@ -86,14 +100,16 @@ for ((i = 0; i < runs; i++)); do
   measure Keldra "$program" >> "$work/program"
   measure "Bare web view" "$bare" >> "$work/bare"
 done
-# medians of one column: time, then the processes' PSS in MiB and their sum
+# medians of one column: time, then PSS in KiB by process and by kind
 column() { cut -d' ' -f"$2" "$work/$1" | median; }
 summary() {  # summary RUNS_FILE : the JSON of one window
   awk '{print $2 + $3 + $4 + $5}' "$work/$1" | median > "$work/$1.total"
   awk -v ms="$(column "$1" 1)" -v total="$(cat "$work/$1.total")" -v ui="$(column "$1" 2)" -v web="$(column "$1" 3)" \
-      -v network="$(column "$1" 4)" -v other="$(column "$1" 5)" 'BEGIN {
+      -v network="$(column "$1" 4)" -v other="$(column "$1" 5)" -v code="$(column "$1" 6)" \
+      -v anon="$(column "$1" 7)" -v files="$(column "$1" 8)" 'BEGIN {
     printf "{\"startToPaintMs\":%d,\"pssMiB\":%.1f,", ms, total / 1024
-    printf "\"pssByProcessMiB\":{\"ui\":%.1f,\"web\":%.1f,\"network\":%.1f,\"other\":%.1f}}", ui / 1024, web / 1024, network / 1024, other / 1024
+    printf "\"pssByProcessMiB\":{\"ui\":%.1f,\"web\":%.1f,\"network\":%.1f,\"other\":%.1f},", ui / 1024, web / 1024, network / 1024, other / 1024
+    printf "\"pssByKindMiB\":{\"code\":%.1f,\"anon\":%.1f,\"files\":%.1f}}", code / 1024, anon / 1024, files / 1024
   }'
 }
 load_after=$(cut -d" " -f1 /proc/loadavg)
