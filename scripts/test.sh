@@ -17,19 +17,20 @@ cpp_tests() {
 
 # A window (the program's or a browser) at once for every four cores. With
 # room for two, the page's checks run beside the C++ tests, whose window tests
-# leave most cores idle; their output follows the C++ tests' own.
-if (($(nproc) < 8)); then
-  cpp_tests
-  bash scripts/test-ui.sh
-  exit
-fi
-mkdir -p build/ui-artifacts
-page_log=build/ui-artifacts/page-checks.log
-bash scripts/test-ui.sh > "$page_log" 2>&1 &
-page=$!
+# leave most cores idle; their output follows the C++ tests' own. Either way a
+# failing C++ test does not keep the page's checks from running.
 cpp_status=0
-cpp_tests || cpp_status=$?
 page_status=0
-wait "$page" || page_status=$?
-cat "$page_log"
+if (($(nproc) < 8)); then
+  cpp_tests || cpp_status=$?
+  bash scripts/test-ui.sh || page_status=$?
+else
+  mkdir -p build/ui-artifacts
+  page_log=build/ui-artifacts/page-checks.log
+  bash scripts/test-ui.sh > "$page_log" 2>&1 &
+  page=$!
+  cpp_tests || cpp_status=$?
+  wait "$page" || page_status=$?
+  cat "$page_log"
+fi
 ((cpp_status == 0 && page_status == 0))

@@ -42,6 +42,17 @@ export function tally() {
   return t;
 }
 
+// No program of the home whose runtime folder is `runDir` runs: its
+// single-instance lock is free.
+function instanceLockFree(runDir) {
+  try {
+    execFileSync('flock', ['-n', path.join(runDir, 'app.keldra.Keldra.lock'), 'true'], { stdio: 'ignore' });
+    return true;
+  } catch {
+    return false;
+  }
+}
+
 // A temporary home with the XDG folders and a Wine prefix holding LIVE/Game.log.
 export function makeHome(prefix) {
   const work = fs.mkdtempSync(path.join(os.tmpdir(), prefix));
@@ -54,19 +65,10 @@ export function makeHome(prefix) {
     HOME: dirs.home, XDG_DATA_HOME: dirs.data, XDG_CONFIG_HOME: dirs.config, XDG_CACHE_HOME: dirs.cache,
     XDG_RUNTIME_DIR: dirs.run, NO_AT_BRIDGE: '1', MESA_SHADER_CACHE_DISABLE: 'true',
   };
-  const lock = path.join(dirs.run, 'app.keldra.Keldra.lock');
   return {
     work, dirs, env, gameLog: path.join(live, 'Game.log'),
     database: path.join(dirs.data, 'app.keldra.Keldra', 'gameplay.sqlite3'),
-    // no program of this home runs: its single-instance lock is free
-    programGone: () => {
-      try {
-        execFileSync('flock', ['-n', lock, 'true'], { stdio: 'ignore' });
-        return true;
-      } catch {
-        return false;
-      }
-    },
+    programGone: () => instanceLockFree(dirs.run),
     // the web engine's helper processes may still be writing for a moment
     // after the program ended: retried until the folder is gone
     remove: () => waitFor(patienceMs, () => {
@@ -112,18 +114,20 @@ const freePort = () => new Promise((resolve) => {
   });
 });
 
-// Starts WebKitWebDriver with `env` and a session of `app`; gives the calls
-// the tests need and stop() to end both. The program's outside traffic goes to
-// `outside` (see loopback.mjs), which hands the web view's loads for the hosts
-// of `webFakes` (httpsFake) to them.
-export async function drive(app, baseEnv, { webFakes = [] } = {}) {
-  const outside = await outsideSink(webFakes);
-  const env = outside.env(baseEnv);
+// WebKitWebDriver and the program it starts, in a process group of their own
+// so a start that never answers can be ended whole; the last of their output
+// is kept to say why.
+async function startSession(app, env) {
   const port = await freePort();
-  // Outside hosts that no fake stands in for go to a closed loopback port, so
-  // the page's data hooks never leave the machine (curl takes the first match).
-  const connectTo = [env.KELDRA_TEST_CONNECT_TO, ':443:127.0.0.1:9'].filter(Boolean).join(',');
-  const driver = spawn('WebKitWebDriver', [`--port=${port}`], { env: { ...env, KELDRA_TEST_CONNECT_TO: connectTo }, stdio: 'ignore' });
+  const driver = spawn('WebKitWebDriver', [`--port=${port}`], { env, detached: true, stdio: ['ignore', 'pipe', 'pipe'] });
+  let output = '';
+  const keep = (chunk) => { output = (output + chunk).slice(-4000); };
+  driver.stdout.on('data', keep);
+  driver.stderr.on('data', keep);
+  const endGroup = () => {
+    try { process.kill(-driver.pid, 'SIGKILL'); } catch { /* already gone */ }
+  };
+  process.once('exit', endGroup);
   const base = `http://127.0.0.1:${port}`;
   const wd = async (method, url, body, ms = patienceMs) => {
     const r = await fetch(base + url, {
@@ -134,13 +138,47 @@ export async function drive(app, baseEnv, { webFakes = [] } = {}) {
     if (!r.ok) throw new Error(`${method} ${url}: ${JSON.stringify(json)}`);
     return json.value;
   };
-  await waitFor(patienceMs, async () => {
-    try { return (await wd('GET', '/status', undefined, 5000)).ready; } catch { return false; }
-  }, 100);
-  // a program that does not allow automation never answers: the time limit ends it
-  const session = await wd('POST', '/session', {
-    capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': { binary: app, args: ['--automation'] } } },
-  }, 120000);
+  try {
+    await waitFor(patienceMs, async () => {
+      try { return (await wd('GET', '/status', undefined, 5000)).ready; } catch { return false; }
+    }, 100);
+    // a program that does not allow automation never answers: the time limit ends it
+    const session = await wd('POST', '/session', {
+      capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': { binary: app, args: ['--automation'] } } },
+    }, 120000);
+    return { wd, session, driver, endGroup };
+  } catch (error) {
+    endGroup();
+    await waitFor(patienceMs, () => instanceLockFree(env.XDG_RUNTIME_DIR), 100);
+    return { error, output };
+  }
+}
+
+// A session's start that hangs (rarely, in the engine's automation start-up,
+// however long it is given) is tried again in a new driver and program.
+const sessionAttempts = 3;
+
+// Starts WebKitWebDriver with `env` and a session of `app`; gives the calls
+// the tests need and stop() to end both. The program's outside traffic goes to
+// `outside` (see loopback.mjs), which hands the web view's loads for the hosts
+// of `webFakes` (httpsFake) to them.
+export async function drive(app, baseEnv, { webFakes = [] } = {}) {
+  const outside = await outsideSink(webFakes);
+  const env = outside.env(baseEnv);
+  // Outside hosts that no fake stands in for go to a closed loopback port, so
+  // the page's data hooks never leave the machine (curl takes the first match).
+  const connectTo = [env.KELDRA_TEST_CONNECT_TO, ':443:127.0.0.1:9'].filter(Boolean).join(',');
+  let started;
+  for (let attempt = 1; attempt <= sessionAttempts; attempt++) {
+    started = await startSession(app, { ...env, KELDRA_TEST_CONNECT_TO: connectTo });
+    if (started.session) break;
+    console.log(`(no session at attempt ${attempt}: ${started.error.message}; the driver's last output:\n${started.output})`);
+  }
+  if (!started.session) {
+    outside.close();
+    throw started.error;
+  }
+  const { wd, session, driver, endGroup } = started;
   const sid = session.sessionId;
   // the session's own limit of a script (30 s unless told) as patient as the calls
   await wd('POST', `/session/${sid}/timeouts`, { script: patienceMs });
@@ -183,6 +221,7 @@ export async function drive(app, baseEnv, { webFakes = [] } = {}) {
     stop: async () => {
       await wd('DELETE', `/session/${sid}`, undefined, 5000).catch(() => {});
       driver.kill('SIGKILL');
+      process.removeListener('exit', endGroup);
       outside.close();
     },
   };
