@@ -148,11 +148,21 @@ async function startSession(app, env) {
     }, 120000);
     return { wd, session, driver, endGroup };
   } catch (error) {
+    const shown = windowShown();
     endGroup();
     await waitFor(patienceMs, () => instanceLockFree(env.XDG_RUNTIME_DIR), 100);
-    return { error, output };
+    return { error, output, shown };
   }
 }
+
+const windowShown = () => {
+  try {
+    execFileSync('xwininfo', ['-name', 'Keldra'], { stdio: 'ignore' });
+    return true;
+  } catch {
+    return false;
+  }
+};
 
 // A session's start that hangs (rarely, in the engine's automation start-up,
 // however long it is given) is tried again in a new driver and program.
@@ -172,7 +182,8 @@ export async function drive(app, baseEnv, { webFakes = [] } = {}) {
   for (let attempt = 1; attempt <= sessionAttempts; attempt++) {
     started = await startSession(app, { ...env, KELDRA_TEST_CONNECT_TO: connectTo });
     if (started.session) break;
-    console.log(`(no session at attempt ${attempt}: ${started.error.message}; the driver's last output:\n${started.output})`);
+    console.log(`no session at attempt ${attempt} (${started.error.message}), ${started.shown ? 'the' : 'no'} window `
+      + `showing; the driver's and the program's last output:\n${started.output}`);
   }
   if (!started.session) {
     outside.close();
