@@ -52,20 +52,22 @@ tree_pss() {
   done
   echo "$ui $web $network $other"
 }
+descendants() {  # a process and every process under it, one a line
+  local p
+  echo "$1"
+  for p in $(pgrep -P "$1" || true); do descendants "$p"; done
+}
 subtree_pss() {
-  local total p
-  total=$(pss_of "$1")
-  for p in $(pgrep -P "$1" || true); do total=$((total + $(subtree_pss "$p"))); done
+  local total=0 p
+  for p in $(descendants "$1"); do total=$((total + $(pss_of "$p"))); done
   echo "$total"
 }
 
 # PSS in KiB of a process and its descendants by kind of mapping, as
 # "code anon files"
 kinds_pss() {
-  local pids=() p
-  collect() { pids+=("$1"); for p in $(pgrep -P "$1" || true); do collect "$p"; done; }
-  collect "$1"
-  for p in "${pids[@]}"; do cat "/proc/$p/smaps" 2>/dev/null || true; done | awk '
+  local p
+  for p in $(descendants "$1"); do cat "/proc/$p/smaps" 2>/dev/null || true; done | awk '
     /^[0-9a-f]+-[0-9a-f]+ / { path = $6; kind = (path == "" || path ~ /^\[/) ? "anon" : ($2 ~ /x/) ? "code" : "files" }
     /^Pss:/ { kb[kind] += $2 }
     END { printf "%d %d %d\n", kb["code"], kb["anon"], kb["files"] }'
@@ -102,9 +104,9 @@ for ((i = 0; i < runs; i++)); do
 done
 # medians of one column: time, then PSS in KiB by process and by kind
 column() { cut -d' ' -f"$2" "$work/$1" | median; }
+total() { awk '{print $2 + $3 + $4 + $5}' "$work/$1" | median; }  # of the per-process columns
 summary() {  # summary RUNS_FILE : the JSON of one window
-  awk '{print $2 + $3 + $4 + $5}' "$work/$1" | median > "$work/$1.total"
-  awk -v ms="$(column "$1" 1)" -v total="$(cat "$work/$1.total")" -v ui="$(column "$1" 2)" -v web="$(column "$1" 3)" \
+  awk -v ms="$(column "$1" 1)" -v total="$(total "$1")" -v ui="$(column "$1" 2)" -v web="$(column "$1" 3)" \
       -v network="$(column "$1" 4)" -v other="$(column "$1" 5)" -v code="$(column "$1" 6)" \
       -v anon="$(column "$1" 7)" -v files="$(column "$1" 8)" 'BEGIN {
     printf "{\"startToPaintMs\":%d,\"pssMiB\":%.1f,", ms, total / 1024
@@ -117,7 +119,7 @@ program_json=$(summary program)
 bare_json=$(summary bare)
 awk -v runs="$runs" -v lb="$load_before" -v la="$load_after" -v cpu="$WEBKIT_SKIA_ENABLE_CPU_RENDERING" \
     -v flat="$WEBKIT_DISABLE_COMPOSITING_MODE" -v program="$program_json" -v bare="$bare_json" \
-    -v pm="$(column program 1)" -v bm="$(column bare 1)" -v pp="$(cat "$work/program.total")" -v bp="$(cat "$work/bare.total")" 'BEGIN {
+    -v pm="$(column program 1)" -v bm="$(column bare 1)" -v pp="$(total program)" -v bp="$(total bare)" 'BEGIN {
   printf "{\"runs\":%d,\"load\":[%s,%s],", runs, lb, la
   printf "\"renderer\":{\"WEBKIT_SKIA_ENABLE_CPU_RENDERING\":\"%s\",\"WEBKIT_DISABLE_COMPOSITING_MODE\":\"%s\"},", cpu, flat
   printf "\"program\":%s,\"bareWebView\":%s,", program, bare

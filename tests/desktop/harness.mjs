@@ -114,6 +114,16 @@ const freePort = () => new Promise((resolve) => {
   });
 });
 
+// The program's window is on the X server.
+const windowShown = () => {
+  try {
+    execFileSync('xwininfo', ['-name', 'Keldra'], { stdio: 'ignore' });
+    return true;
+  } catch {
+    return false;
+  }
+};
+
 // WebKitWebDriver and the program it starts, in a process group of their own
 // so a start that never answers can be ended whole; the last of their output
 // is kept to say why.
@@ -150,22 +160,14 @@ async function startSession(app, env) {
   } catch (error) {
     const shown = windowShown();
     endGroup();
+    process.removeListener('exit', endGroup);
     await waitFor(patienceMs, () => instanceLockFree(env.XDG_RUNTIME_DIR), 100);
     return { error, output, shown };
   }
 }
 
-const windowShown = () => {
-  try {
-    execFileSync('xwininfo', ['-name', 'Keldra'], { stdio: 'ignore' });
-    return true;
-  } catch {
-    return false;
-  }
-};
-
-// A session's start that hangs (rarely, in the engine's automation start-up,
-// however long it is given) is tried again in a new driver and program.
+// A session's start that never answers (seen rarely on a busy machine, however
+// long it was given) is tried again with a new driver and program.
 const sessionAttempts = 3;
 
 // Starts WebKitWebDriver with `env` and a session of `app`; gives the calls
