@@ -12,16 +12,33 @@
 # as the program does without a GPU. A value already set wins for both, so
 # `WEBKIT_DISABLE_COMPOSITING_MODE=0 bench/startup.sh` compares them composited.
 # The two start in turn, so a busy machine slows both alike.
-#   bench/startup.sh [--runs N] [BUILD_DIR]      (default: 5 runs, build/release)
+# --pages also shows the bare window on three pages served from loopback, in
+# the same turns: one with a one-line script, React alone drawing the tiny
+# page (ui/bench/react-hello, built here) and the built page's first screen
+# without its script; so what any script or React costs in the engine stands
+# apart from what the program adds. It needs the built page (ui/dist).
+#   bench/startup.sh [--runs N] [--pages] [BUILD_DIR]   (default: 5 runs, build/release)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=5
-if [[ ${1:-} == --runs ]]; then runs=$2; shift 2; fi
+pages=0
+while [[ ${1:-} == --* ]]; do
+  case $1 in
+    --runs) runs=$2; shift 2 ;;
+    --pages) pages=1; shift ;;
+    *) echo "unknown option $1" >&2; exit 2 ;;
+  esac
+done
 build=${1:-build/release}
 export WEBKIT_SKIA_ENABLE_CPU_RENDERING=${WEBKIT_SKIA_ENABLE_CPU_RENDERING-1}
 export WEBKIT_DISABLE_COMPOSITING_MODE=${WEBKIT_DISABLE_COMPOSITING_MODE-1}
 if [[ -z ${DISPLAY:-} ]]; then
-  exec dbus-run-session -- xvfb-run -a -s "-screen 0 1400x900x24" bash "$0" --runs "$runs" "$build"
+  options=(--runs "$runs")
+  ((pages)) && options+=(--pages)
+  # the session's services (the accessibility bus) print on their standard
+  # output: only the JSON goes to ours
+  export startup_json_fd=3
+  exec dbus-run-session -- xvfb-run -a -s "-screen 0 1400x900x24" bash "$0" "${options[@]}" "$build" 3>&1 1>&2
 fi
 program=$build/src/lib/keldra
 bare=$build/bench/bare_webview
@@ -29,7 +46,7 @@ watch=$build/bench/paint_watch
 for f in "$program" "$bare" "$watch"; do [[ -x $f ]] || { echo "missing $f: build the release tree" >&2; exit 1; }; done
 
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+trap 'kill $(jobs -p) 2> /dev/null; rm -rf "$work"' EXIT
 export HOME=$work/home XDG_RUNTIME_DIR=$work/run XDG_DATA_HOME=$work/data \
        XDG_CACHE_HOME=$work/cache XDG_CONFIG_HOME=$work/config NO_AT_BRIDGE=1
 mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
@@ -73,6 +90,38 @@ kinds_pss() {
     END { printf "%d %d %d\n", kb["code"], kb["anon"], kb["files"] }'
 }
 
+# The --pages site: the first screen at its root (its addresses are absolute),
+# the other two in folders of their own; served on a free loopback port.
+serve_pages() {
+  local site=$work/site
+  [[ -f ui/dist/index.html && -x ui/node_modules/.bin/vite ]] || { echo "--pages needs the built page: scripts/build.sh" >&2; exit 1; }
+  cp -r ui/dist "$site"
+  sed -i 's#<script type="module"[^>]*></script>##' "$site/index.html"
+  mkdir "$site/script"
+  cat > "$site/script/index.html" << 'HTML'
+<!doctype html><body style='margin:0;background:#101c2e;color:#8fd3ff;font:24px sans-serif'>
+<h1 style='background:#1e3a5c;padding:24px'>Bare web view</h1><p>Not painted.</p>
+<script>document.querySelector('p').textContent = 'Painted.';</script></body>
+HTML
+  (cd ui && node_modules/.bin/vite build bench/react-hello --base ./ --outDir "$site/react" --logLevel error)
+  node -e '
+    const http = require("node:http"), fs = require("node:fs"), path = require("node:path");
+    const root = path.resolve(process.argv[1]);
+    const types = { ".html": "text/html", ".js": "text/javascript", ".css": "text/css", ".png": "image/png" };
+    http.createServer((req, res) => {
+      let file = path.join(root, decodeURIComponent(new URL(req.url, "http://localhost").pathname));
+      if (file.endsWith(path.sep)) file = path.join(file, "index.html");
+      if (!file.startsWith(root + path.sep)) return res.writeHead(404).end();
+      fs.readFile(file, (err, body) => err ? res.writeHead(404).end()
+        : res.writeHead(200, { "content-type": types[path.extname(file)] ?? "application/octet-stream" }).end(body));
+    }).listen(0, "127.0.0.1", function () { fs.writeFileSync(process.argv[2], String(this.address().port)); });
+  ' "$site" "$work/port" &
+  until [[ -s $work/port ]]; do sleep 0.05; done
+  site_url=http://127.0.0.1:$(cat "$work/port")
+}
+page_names=(inlineScript reactHello firstScreen)
+page_path() { case $1 in inlineScript) echo /script/ ;; reactHello) echo /react/ ;; firstScreen) echo / ;; esac; }
+
 measure() {  # measure TITLE COMMAND... : prints "ms ui web network other code anon files" (PSS in KiB)
   local title=$1; shift
   "$watch" "$title" 60000 > "$work/ms" & local watcher=$!
@@ -98,9 +147,16 @@ load_before=$(cut -d" " -f1 /proc/loadavg)
 measure Keldra "$program" > /dev/null
 measure "Bare web view" "$bare" > /dev/null
 : > "$work/program" && : > "$work/bare"
+if ((pages)); then
+  serve_pages
+  for name in "${page_names[@]}"; do measure "Bare web view" "$bare" "$site_url$(page_path "$name")" > /dev/null; : > "$work/$name"; done
+fi
 for ((i = 0; i < runs; i++)); do
   measure Keldra "$program" >> "$work/program"
   measure "Bare web view" "$bare" >> "$work/bare"
+  if ((pages)); then
+    for name in "${page_names[@]}"; do measure "Bare web view" "$bare" "$site_url$(page_path "$name")" >> "$work/$name"; done
+  fi
 done
 # medians of one column: time, then PSS in KiB by process and by kind
 column() { cut -d' ' -f"$2" "$work/$1" | median; }
@@ -117,11 +173,22 @@ summary() {  # summary RUNS_FILE : the JSON of one window
 load_after=$(cut -d" " -f1 /proc/loadavg)
 program_json=$(summary program)
 bare_json=$(summary bare)
+ratio() {  # ratio RUNS_FILE : time and PSS against the bare window's
+  awk -v m="$(column "$1" 1)" -v p="$(total "$1")" -v bm="$(column bare 1)" -v bp="$(total bare)" \
+      'BEGIN {printf "{\"startToPaint\":%.2f,\"pss\":%.2f}", m / bm, p / bp}'
+}
+pages_json=
+if ((pages)); then
+  for name in "${page_names[@]}"; do
+    window=$(summary "$name")
+    pages_json+="${pages_json:+,}\"$name\":${window%\}},\"ratio\":$(ratio "$name")}"
+  done
+  pages_json=",\"bareWebViewPages\":{$pages_json}"
+fi
 awk -v runs="$runs" -v lb="$load_before" -v la="$load_after" -v cpu="$WEBKIT_SKIA_ENABLE_CPU_RENDERING" \
     -v flat="$WEBKIT_DISABLE_COMPOSITING_MODE" -v program="$program_json" -v bare="$bare_json" \
-    -v pm="$(column program 1)" -v bm="$(column bare 1)" -v pp="$(total program)" -v bp="$(total bare)" 'BEGIN {
+    -v ratio="$(ratio program)" -v pages="$pages_json" 'BEGIN {
   printf "{\"runs\":%d,\"load\":[%s,%s],", runs, lb, la
   printf "\"renderer\":{\"WEBKIT_SKIA_ENABLE_CPU_RENDERING\":\"%s\",\"WEBKIT_DISABLE_COMPOSITING_MODE\":\"%s\"},", cpu, flat
-  printf "\"program\":%s,\"bareWebView\":%s,", program, bare
-  printf "\"ratio\":{\"startToPaint\":%.2f,\"pss\":%.2f}}\n", pm / bm, pp / bp
-}'
+  printf "\"program\":%s,\"bareWebView\":%s,\"ratio\":%s%s}\n", program, bare, ratio, pages
+}' >&"${startup_json_fd:-1}"
