@@ -91,7 +91,8 @@ kinds_pss() {
 }
 
 # The --pages site: the first screen at its root (its addresses are absolute),
-# the other two in folders of their own; served on a free loopback port.
+# the other two in folders of their own; served on a free loopback port by the
+# page tests' loopback server.
 serve_pages() {
   local site=$work/site
   [[ -f ui/dist/index.html && -x ui/node_modules/.bin/vite ]] || { echo "--pages needs the built page: scripts/build.sh" >&2; exit 1; }
@@ -104,23 +105,12 @@ serve_pages() {
 <script>document.querySelector('p').textContent = 'Painted.';</script></body>
 HTML
   (cd ui && node_modules/.bin/vite build bench/react-hello --base ./ --outDir "$site/react" --logLevel error)
-  node -e '
-    const http = require("node:http"), fs = require("node:fs"), path = require("node:path");
-    const root = path.resolve(process.argv[1]);
-    const types = { ".html": "text/html", ".js": "text/javascript", ".css": "text/css", ".png": "image/png" };
-    http.createServer((req, res) => {
-      let file = path.join(root, decodeURIComponent(new URL(req.url, "http://localhost").pathname));
-      if (file.endsWith(path.sep)) file = path.join(file, "index.html");
-      if (!file.startsWith(root + path.sep)) return res.writeHead(404).end();
-      fs.readFile(file, (err, body) => err ? res.writeHead(404).end()
-        : res.writeHead(200, { "content-type": types[path.extname(file)] ?? "application/octet-stream" }).end(body));
-    }).listen(0, "127.0.0.1", function () { fs.writeFileSync(process.argv[2], String(this.address().port)); });
-  ' "$site" "$work/port" &
-  until [[ -s $work/port ]]; do sleep 0.05; done
-  site_url=http://127.0.0.1:$(cat "$work/port")
+  node ui/test/fake-services.mjs --root "$site" --port 0 > "$work/served" &
+  until grep -q '^fake services on ' "$work/served"; do sleep 0.05; done
+  site_url=$(sed -n 's/^fake services on //p' "$work/served")
 }
 page_names=(inlineScript reactHello firstScreen)
-page_path() { case $1 in inlineScript) echo /script/ ;; reactHello) echo /react/ ;; firstScreen) echo / ;; esac; }
+page_path() { case $1 in inlineScript) echo /script/index.html ;; reactHello) echo /react/index.html ;; firstScreen) echo / ;; esac; }
 
 measure() {  # measure TITLE COMMAND... : prints "ms ui web network other code anon files" (PSS in KiB)
   local title=$1; shift
