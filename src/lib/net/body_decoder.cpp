@@ -44,7 +44,14 @@ size_t BodyDecoder::decode(std::string_view raw, std::string_view* piece) {
     *piece = raw.substr(0, kPieceBytes);
     return piece->size();
   }
-  if (ended_) return raw.size();
+  if (raw.empty()) return 0;
+  if (ended_) {
+    // A deflate stream is one; what follows it is not the body.
+    if (coding_ == Coding::kDeflate || raw.empty()) return raw.size();
+    // gzip allows several members, one after another: the body is all of them.
+    inflateReset(zlib_.get());
+    ended_ = false;
+  }
   if (!zlib_) {
     zlib_ = std::make_unique<z_stream>();
     // 32: a zlib or a gzip header, whichever it is ("deflate" is zlib's form).
@@ -71,13 +78,22 @@ size_t BodyDecoder::decode(std::string_view raw, std::string_view* piece) {
   *piece = std::string_view(out_.data(), out_.size() - z.avail_out);
   if (rc == Z_STREAM_END) {
     ended_ = true;
-    return raw.size();
+    return coding_ == Coding::kGzip ? raw.size() - z.avail_in : raw.size();
   }
-  if (rc != Z_OK && rc != Z_BUF_ERROR) {  // Z_BUF_ERROR: nothing more to do with these bytes
-    failure_ = std::string("the answer's ") + (coding_ == Coding::kGzip ? "gzip" : "deflate") +
-               " data is broken: " + (z.msg ? z.msg : "error " + std::to_string(rc));
+  if (rc == Z_NEED_DICT) {
+    failure_ = std::string("the answer's ") + coding_name() +
+               " data needs a preset dictionary, which the program does not have";
+  } else if (rc != Z_OK && rc != Z_BUF_ERROR) {  // Z_BUF_ERROR: nothing more to do with these bytes
+    failure_ = std::string("the answer's ") + coding_name() + " data is broken: " +
+               (z.msg ? z.msg : "error " + std::to_string(rc));
   }
   return raw.size() - z.avail_in;
+}
+
+Status BodyDecoder::finish() const {
+  if (coding_ == Coding::kIdentity || !zlib_ || ended_) return {};
+  return Error{std::string("the answer's ") + coding_name() +
+               " data ends before its stream does: the body was cut short"};
 }
 
 Take BodyDecoder::feed(std::string_view raw, const ChunkHandler& take) {

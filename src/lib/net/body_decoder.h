@@ -46,6 +46,11 @@ class BodyDecoder {
   // (failure() then says why).
   Take feed(std::string_view raw, const ChunkHandler& take);
 
+  // The transfer has brought the whole body: fails with a text naming the
+  // cause when the compressed data ended before its stream did (a cut
+  // connection, a missing trailer). A body with no byte at all is empty.
+  Status finish() const;
+
   // Why the body cannot be decoded, once feed() found it broken.
   const std::optional<std::string>& failure() const { return failure_; }
   // Decoded bytes made so far, taken or left for later.
@@ -56,10 +61,11 @@ class BodyDecoder {
   explicit BodyDecoder(Coding coding) : coding_(coding) {}
   // The next piece decoded from `raw` into out_: how much of raw it used.
   size_t decode(std::string_view raw, std::string_view* piece);
+  const char* coding_name() const { return coding_ == Coding::kGzip ? "gzip" : "deflate"; }
 
   const Coding coding_;
   std::unique_ptr<z_stream> zlib_;  // made with the first compressed byte
-  bool ended_ = false;              // the compressed stream is complete; the rest is ignored
+  bool ended_ = false;              // the stream (or gzip's last member so far) is complete
   bool bare_ = false;               // "deflate" without zlib's header
   std::string out_;
   std::string later_;     // the piece left for later

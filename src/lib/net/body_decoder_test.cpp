@@ -79,5 +79,63 @@ TEST(BodyDecoderTest, CodingsNotReadAndBrokenDataFailWithAText) {
   }
 }
 
+// Whether the body came whole is known only when the transfer ends: a stream
+// cut short fails then, while gzip's several members make one body.
+TEST(BodyDecoderTest, ABodyCutShortFailsAndEveryGzipMemberIsRead) {
+  const std::string body = sample_body().substr(0, 256 * 1024);
+  const std::string packed = testing::gzip(body);
+  const std::string first = testing::gzip("first member\n");
+  const std::string cut_fails = "data ends before its stream does: the body was cut short";
+  struct Case {
+    const char* name;
+    const char* encoding;
+    std::string raw;
+    std::string body;     // what the reader gets
+    std::string failure;  // of finish(), "" when whole
+  } cases[] = {
+      {"whole gzip", "gzip", packed, body, ""},
+      {"gzip cut in half", "gzip", packed.substr(0, packed.size() / 2), "", "the answer's gzip " + cut_fails},
+      {"gzip without its trailer", "gzip", packed.substr(0, packed.size() - 8), body,
+       "the answer's gzip " + cut_fails},
+      {"deflate cut short", "deflate", testing::deflate(body).substr(0, 1000), "",
+       "the answer's deflate " + cut_fails},
+      {"bare deflate cut short", "deflate", testing::bare_deflate(body).substr(0, 1000), "",
+       "the answer's deflate " + cut_fails},
+      {"two gzip members", "gzip", first + packed, "first member\n" + body, ""},
+      {"second gzip member cut short", "gzip", first + packed.substr(0, 500), "",
+       "the answer's gzip " + cut_fails},
+      {"no body at all", "gzip", "", "", ""},
+  };
+  for (const Case& c : cases) {
+    Result<std::unique_ptr<BodyDecoder>> made = BodyDecoder::make(c.encoding);
+    ASSERT_OK(made) << c.name;
+    std::string taken;
+    // In network-sized reads, so a member may end inside one.
+    for (size_t at = 0; at < c.raw.size(); at += 7000) {
+      ASSERT_EQ((*made)->feed(std::string_view(c.raw).substr(at, 7000),
+                              [&](std::string_view piece) {
+                                taken += piece;
+                                return Take::kTaken;
+                              }),
+                Take::kTaken)
+          << c.name << ": " << (*made)->failure().value_or("");
+    }
+    const Status whole = (*made)->finish();
+    EXPECT_EQ(whole.ok() ? "" : whole.error(), c.failure) << c.name;
+    if (!c.body.empty()) {
+      EXPECT_TRUE(taken == c.body) << c.name << ": " << taken.size() << " bytes";
+    }
+  }
+}
+
+TEST(BodyDecoderTest, DeflateWithAPresetDictionaryFailsNamingIt) {
+  Result<std::unique_ptr<BodyDecoder>> made = BodyDecoder::make("deflate");
+  ASSERT_OK(made);
+  const std::string raw = testing::deflate("a body", "a dictionary the program never has");
+  EXPECT_EQ((*made)->feed(raw, [](std::string_view) { return Take::kTaken; }), Take::kStop);
+  EXPECT_EQ((*made)->failure().value_or(""),
+            "the answer's deflate data needs a preset dictionary, which the program does not have");
+}
+
 }  // namespace
 }  // namespace keldra::net

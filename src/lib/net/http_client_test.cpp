@@ -81,6 +81,7 @@ TEST_F(HttpClientTest, StatusesAndContentCodings) {
   server.route("/gone", {410, {}, "", false});
   server.route("/packed", {200, {{"Content-Encoding", "gzip"}}, gzip(text), false});
   server.route("/deflated", {200, {{"Content-Encoding", "deflate"}}, testing::deflate(text), false});
+  server.route("/members", {200, {{"Content-Encoding", "gzip"}}, gzip("one, ") + gzip(text), false});
   struct Case {
     const char* path;
     long status;
@@ -92,6 +93,7 @@ TEST_F(HttpClientTest, StatusesAndContentCodings) {
       {"/gone", 410, "Gone", "", 0},
       {"/packed", 200, "OK", text, std::nullopt},  // decoded; the length would count gzip bytes
       {"/deflated", 200, "OK", text, std::nullopt},
+      {"/members", 200, "OK", "one, " + text, std::nullopt},
   };
   for (const Case& c : cases) {
     Result<HttpResponse> r = http_get(server.url(c.path), admit_test, options());
@@ -108,10 +110,15 @@ TEST_F(HttpClientTest, StatusesAndContentCodings) {
 TEST_F(HttpClientTest, AnswersInCodingsNotReadOrBrokenFailWithAText) {
   server.route("/br", {200, {{"Content-Encoding", "br"}}, "\x1b\x03", false});
   server.route("/broken", {200, {{"Content-Encoding", "gzip"}}, "not gzip at all", false});
+  // Whole as far as HTTP goes (its Content-Length is met): only the gzip stream says it was cut.
+  const std::string packed = gzip(std::string(300000, 'x') + "the end");
+  server.route("/cut", {200, {{"Content-Encoding", "gzip"}}, packed.substr(0, packed.size() - 4), false});
   struct Case {
     const char* path;
     std::string error;
   } cases[] = {
+      {"/cut", "Request to " + server.url("/cut") +
+                   " failed: the answer's gzip data ends before its stream does: the body was cut short."},
       {"/br", "Request to " + server.url("/br") +
                   " failed: the answer is encoded as \"br\", which the program does not read."},
       {"/broken", "Request to " + server.url("/broken") + " failed: the answer's gzip data is broken: "},

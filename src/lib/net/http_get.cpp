@@ -226,6 +226,9 @@ std::optional<Result<HttpHead>> HttpGet::finish(CURLcode rc) {
       return Error{"Request to " + url() + " failed: " + (error_[0] ? error_ : curl_easy_strerror(rc))};
     }
     if (!head_sent_) return Error{"Request to " + url() + " failed: no response."};
+    if (Status whole = decoder_ ? decoder_->finish() : Status(); !whole) {
+      return Error{"Request to " + url() + " failed: " + whole.error() + "."};
+    }
     return Result<HttpHead>(std::move(head_));
   }
   if (redirects_ == options_.max_redirects) {

@@ -75,9 +75,12 @@ bool write_all(SSL* ssl, std::string_view bytes) {
 namespace {
 
 // `text` compressed in zlib's form, gzip's (window bits 15 + 16) or bare (-15).
-std::string compress(std::string_view text, int window_bits) {
+std::string compress(std::string_view text, int window_bits, std::string_view dictionary = {}) {
   z_stream z{};
   deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, window_bits, 8, Z_DEFAULT_STRATEGY);
+  if (!dictionary.empty()) {
+    deflateSetDictionary(&z, reinterpret_cast<const Bytef*>(dictionary.data()), static_cast<uInt>(dictionary.size()));
+  }
   std::string out(deflateBound(&z, text.size()) + 32, '\0');
   z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
   z.avail_in = static_cast<uInt>(text.size());
@@ -92,7 +95,7 @@ std::string compress(std::string_view text, int window_bits) {
 }  // namespace
 
 std::string gzip(std::string_view text) { return compress(text, 15 + 16); }
-std::string deflate(std::string_view text) { return compress(text, 15); }
+std::string deflate(std::string_view text, std::string_view dictionary) { return compress(text, 15, dictionary); }
 std::string bare_deflate(std::string_view text) { return compress(text, -15); }
 
 std::string LoggedRequest::header(std::string_view name) const {

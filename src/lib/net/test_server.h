@@ -41,9 +41,9 @@ struct LoggedRequest {
 };
 
 // `text` compressed, for Content-Encoding answers: gzip, and "deflate" in
-// zlib's form or bare (as some servers send it).
+// zlib's form (perhaps with a preset dictionary) or bare (as some servers send it).
 std::string gzip(std::string_view text);
-std::string deflate(std::string_view text);
+std::string deflate(std::string_view text, std::string_view dictionary = {});
 std::string bare_deflate(std::string_view text);
 
 class TestHttpsServer {
