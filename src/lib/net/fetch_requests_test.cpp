@@ -236,7 +236,8 @@ TEST_F(FetchRequestsTest, ASlowHostDoesNotHoldUpAnotherHost) {
   int ended_before_quick = -1;
   HttpOptions options;
   options.ca_file = server.ca_file();  // the same certificate as the slow host's
-  options.low_speed_time = std::chrono::seconds(3);
+  // Longer than the time limit: a loaded machine's stalls must not end a drip as too slow.
+  options.low_speed_time = std::chrono::seconds(30);
   options.time_limit = std::chrono::seconds(12);
   FetchRequests table(admit_test, options);  // after the answers: ends first
   for (int i = 0; i < kSlow; ++i) {

@@ -229,20 +229,24 @@ TEST_F(HttpClientTest, HostileAnswersEndAtTheirLimits) {
   server.route("/declared", {200, {}, std::string(kLimit + 1, 'x'), false});
   server.route("/drip", {200, {}, "", false, false, 10});
   server.route("/fast-drip", {200, {}, "", false, false, 4096});
+  // A loaded machine can stall the fast drip past a short low-speed time,
+  // so its case leaves only the overall limit to end it.
+  constexpr std::chrono::seconds kShort{1}, kLong{30};
   struct Case {
     const char* path;
     std::string error;  // a text the failure contains
+    std::chrono::seconds low_speed_time = kShort;
   } cases[] = {
       {"/bomb", too_large_text(server.url("/bomb"), kLimit)},
       {"/endless", too_large_text(server.url("/endless"), kLimit)},
       {"/declared", too_large_text(server.url("/declared"), kLimit)},
-      {"/drip", "too slow"},           // under 1 KiB/s for the low-speed time
-      {"/fast-drip", "timed out"},     // fast enough, but past the overall time limit
+      {"/drip", "too slow"},                // under 1 KiB/s for the low-speed time
+      {"/fast-drip", "timed out", kLong},   // fast enough, but past the overall time limit
   };
   for (const Case& c : cases) {
     HttpOptions limited = options();
     limited.max_body_bytes = kLimit;
-    limited.low_speed_time = std::chrono::seconds(1);
+    limited.low_speed_time = c.low_speed_time;
     limited.time_limit = std::chrono::milliseconds(2500);
     uint64_t received = 0;
     StreamHandlers handlers;
