@@ -1,0 +1,75 @@
+// The window's right-click menu in the real program: real clicks of the right
+// button (XTest, through shell_probe) on a small fixture of places; the test
+// build writes each menu's items to KELDRA_TEST_MENU_LOG.
+//   node menus_test.mjs <keldra binary> <shell_probe binary> <artifact folder>
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import path from 'node:path';
+import { drive, endRun, httpsFake, makeHome, pageStartSites, patienceMs, tally, waitFor } from './harness.mjs';
+
+const [app, probe, artifacts] = process.argv.slice(2);
+fs.mkdirSync(artifacts, { recursive: true });
+const t = tally();
+const home = makeHome('keldra-menus-');
+const menuLog = path.join(home.work, 'menus.jsonl');
+const menus = () => (fs.existsSync(menuLog) ? fs.readFileSync(menuLog, 'utf8').split('\n').filter(Boolean).map((l) => JSON.parse(l)) : []);
+const popups = () => Number(execFileSync(probe, ['popups']).toString().trim());
+const fake = await httpsFake(pageStartSites, home.work);
+
+// Where a right click lands and what its menu holds (the engine's own action
+// names); each place is set up afresh, as a selection moves with focus.
+const places = [
+  { what: 'a blank spot of the page', at: '#menu-blank', menu: [] },
+  { what: 'a link', at: '#menu-link', menu: [] },
+  { what: 'a picture', at: '#menu-picture', menu: [] },
+  { what: 'selected text', at: '#menu-words', select: true, menu: ['copy'] },
+  { what: 'a text field', at: '#menu-field', menu: ['cut', 'copy', 'paste', 'select-all'] },
+  { what: 'selected text in a text field', at: '#menu-field', selectField: true, menu: ['cut', 'copy', 'paste', 'select-all'] },
+];
+
+let program;
+try {
+  program = await drive(app, { ...fake.env(home.env), KELDRA_TEST_MENU_LOG: menuLog });
+  const { exec } = program;
+  await exec(`document.getElementById('menu-places')?.remove();
+    const box = document.createElement('div');
+    box.id = 'menu-places';
+    box.style.cssText = 'position:fixed;left:0;top:0;width:640px;height:480px;z-index:99999;background:#090c10;color:#e7edf4;font-size:24px';
+    box.innerHTML = '<div id="menu-blank" style="position:absolute;left:400px;top:300px;width:200px;height:150px"></div>'
+      + '<a id="menu-link" href="#nowhere" style="position:absolute;left:20px;top:140px">a link</a>'
+      + '<img id="menu-picture" alt="" style="position:absolute;left:20px;top:200px;width:60px;height:60px"'
+      + ' src="data:image/svg+xml,%3Csvg xmlns=%27http://www.w3.org/2000/svg%27 width=%2760%27 height=%2760%27%3E%3Crect width=%2760%27 height=%2760%27 fill=%27%2370d4ed%27/%3E%3C/svg%3E">'
+      + '<p id="menu-words" style="position:absolute;left:20px;top:80px;margin:0">selected words</p>'
+      + '<input id="menu-field" value="typed text" style="position:absolute;left:20px;top:20px;width:240px;height:32px">';
+    document.body.append(box);
+    arguments[0](true);`);
+  for (const place of places) {
+    const rect = await exec(`const e = document.querySelector(arguments[0]);
+      getSelection().removeAllRanges();
+      document.activeElement?.blur();
+      if (arguments[1]) { const r = document.createRange(); r.selectNodeContents(e); getSelection().addRange(r); }
+      if (arguments[2]) { e.focus(); e.select(); }
+      const b = e.getBoundingClientRect();
+      arguments[3]({ x: Math.round(b.left + b.width / 2), y: Math.round(b.top + b.height / 2) });`,
+    [place.at, !!place.select, !!place.selectField]);
+    const before = menus().length;
+    execFileSync(probe, ['click', 'Keldra', String(rect.x), String(rect.y), '3']);
+    const shown = await waitFor(patienceMs, () => menus().length > before && menus()[before]);
+    t.check(`a right click on ${place.what} offers ${place.menu.join(', ') || 'no menu'}`,
+      JSON.stringify(shown) === JSON.stringify(place.menu), JSON.stringify(shown));
+    if (place.menu.length) {
+      t.check(`the menu on ${place.what} shows`, await waitFor(patienceMs, () => popups() === 1), `${popups()} pop-ups`);
+      // the whole screen: the menu is a window of its own
+      if (place.selectField) execFileSync('import', ['-window', 'root', path.join(artifacts, 'menus-text-field.png')]);
+      execFileSync(probe, ['key', 'Keldra', 'Escape']);
+      await waitFor(patienceMs, () => popups() === 0);
+    } else {
+      t.check(`no menu shows on ${place.what}`, popups() === 0, `${popups()} pop-ups`);
+    }
+  }
+} catch (error) {
+  t.check('the run finished', false, error.stack);
+} finally {
+  await endRun(program, home, fake);
+}
+t.finish();
