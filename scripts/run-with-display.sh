@@ -17,10 +17,11 @@ dir=$(mktemp -d)
 app='' code=0 started=()
 end_all() {
   trap '' HUP INT TERM  # a closing terminal may send more while this runs
-  if [[ -n $app ]] && kill -0 "$app" 2>/dev/null; then
+  if [[ -n $app ]]; then
     kill -TERM "$app" 2>/dev/null
-    wait "$app"
+    wait "$app"  # its code, also when a signal ended it first
     code=$?
+    app=''
   fi
   ((${#started[@]})) && kill -TERM "${started[@]}" 2>/dev/null
   wait

@@ -155,12 +155,14 @@ check "with exit code 0" test "$(exit_code_of "$hidden")" = 0
 check "a window to type in shows" wait_for 60 one_mapped
 "$probe" key Keldra ctrl+q
 check "Ctrl+Q ends the program as Quit does" wait_for 30 gone "$keyed"
+kill -KILL "$keyed" 2>/dev/null  # so a failure here leaves no window to later checks
 check "with exit code 0" test "$(exit_code_of "$keyed")" = 0
 items_before=$(wc -l < "$work/items")
 "$app" --hidden & hung=$!; pids+=($hung)
 check "a hidden start to hang up on registers its tray item" wait_for 60 items_more
 kill -HUP "$hung"
 check "SIGHUP ends it as Quit does" wait_for 30 gone "$hung"
+kill -KILL "$hung" 2>/dev/null
 check "with exit code 0" test "$(exit_code_of "$hung")" = 0
 
 # --- a data folder that cannot be created
