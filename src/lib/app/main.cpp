@@ -139,6 +139,8 @@ void run(int argc, char** argv) {
   if (!gtk_init_check(&argc, &argv)) fatal("error while running Keldra: " + no_display_text());
   // WM_CLASS both ways the app id, as the menu entry's StartupWMClass says
   gdk_set_program_class(app_id.c_str());
+  // the menus GTK draws for the page (a right click, a select's list) dark as the page is
+  g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", TRUE, nullptr);
 
   GtkShell shell(std::move(context), std::move(args), std::move(*lock), std::move(page_font_rule));
   // caught from here on, handled once the loop runs
