@@ -181,7 +181,7 @@ no_display() {  # no_display TEXT [NAME=VALUE...]: ends with 101 saying TEXT
 check "with none named: that no display was found, exit code 101" \
   no_display "no display found (neither DISPLAY nor WAYLAND_DISPLAY is set)"
 check "with one named that is not there: that one, exit code 101" \
-  no_display "no display found: cannot open the display DISPLAY=:9999" DISPLAY=:9999
+  no_display "no display found: DISPLAY=:9999 cannot be opened" DISPLAY=:9999
 
 echo "$passed passed, $failed failed"
 ((failed == 0))

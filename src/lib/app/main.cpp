@@ -69,7 +69,7 @@ std::string no_display_text() {
   std::string named;
   if (wayland && *wayland) named = "WAYLAND_DISPLAY=" + std::string(wayland);
   if (x11 && *x11) named += (named.empty() ? "" : ", ") + std::string("DISPLAY=") + x11;
-  return "no display found: cannot open the display " + named;
+  return "no display found: " + named + " cannot be opened";
 }
 
 std::string current_folder() {
