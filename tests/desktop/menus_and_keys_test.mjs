@@ -1,7 +1,8 @@
-// The window's right-click menu in the real program: real clicks of the right
-// button (XTest, through shell_probe) on a small fixture of places; the test
-// build writes each menu's items to KELDRA_TEST_MENU_LOG.
-//   node menus_test.mjs <keldra binary> <shell_probe binary> <artifact folder>
+// The window's right-click menu and keys in the real program: real clicks of
+// the right button and real key presses (XTest, through shell_probe) on a
+// small fixture of places; the test build writes each menu's items to
+// KELDRA_TEST_MENU_LOG.
+//   node menus_and_keys_test.mjs <keldra binary> <shell_probe binary> <artifact folder>
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -76,6 +77,13 @@ try {
       t.check(`no menu shows on ${place.what}`, popups() === 0, `${popups()} pop-ups`);
     }
   }
+
+  // with the tray setting off, Ctrl+W closes as the close button does: the
+  // program ends (the acceptance checks the setting on: the window hides)
+  const off = await program.invoke('set_close_to_tray', { enabled: false });
+  execFileSync(probe, ['key', 'Keldra', 'ctrl+w']);
+  t.check('Ctrl+W with "Keep running in system tray" off ends the program',
+    off.ok && await waitFor(patienceMs, home.programGone), JSON.stringify(off));
 } catch (error) {
   t.check('the run finished', false, error.stack);
 } finally {
