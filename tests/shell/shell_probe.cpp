@@ -314,9 +314,9 @@ int send_keys(const char* title, const char* keys) {
   if (found.empty()) return 3;
   XSetInputFocus(d, found[0], RevertToParent, CurrentTime);
   std::vector<KeyCode> codes;  // modifiers first, the key last
-  std::stringstream parts(keys);
-  for (std::string part; std::getline(parts, part, '+');) {
-    const KeySym sym = part == "ctrl" ? XK_Control_L : part == "shift" ? XK_Shift_L : XStringToKeysym(part.c_str());
+  std::stringstream names(keys);
+  for (std::string name; std::getline(names, name, '+');) {
+    const KeySym sym = name == "ctrl" ? XK_Control_L : name == "shift" ? XK_Shift_L : XStringToKeysym(name.c_str());
     const KeyCode code = sym == NoSymbol ? 0 : XKeysymToKeycode(d, sym);
     if (!code) return 4;
     codes.push_back(code);
