@@ -13,7 +13,7 @@ packages=(
   fonts-dejavu-core
   # the web view's video decoders (WebM/VP8 in the desktop tests)
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
-  xvfb xauth dbus-x11 x11-utils desktop-file-utils libglib2.0-bin libx11-dev procps openssl webkit2gtk-driver chromium imagemagick
+  xvfb xauth dbus-x11 x11-utils desktop-file-utils libglib2.0-bin libx11-dev libxtst-dev libxdamage-dev procps openssl webkit2gtk-driver chromium imagemagick
   nodejs npm
 )
 

@@ -50,7 +50,10 @@ watcher_up() {
 }
 wait_for 30 watcher_up
 
-# --- a normal start
+# --- a normal start, its first frames watched from the window's creation
+"$probe" first-frames Keldra "$artifacts" > "$work/frames" & pids+=($!)
+watching() { grep -q ready "$work/frames"; }
+wait_for 30 watching
 "$app" & first=$!; pids+=($first)
 # The limits are generous: a wait ends as soon as its state is there.
 check "the window appears" wait_for 60 one_mapped
@@ -66,6 +69,10 @@ drawn() {
     (($(identify -format %k "$artifacts/shell-window.png") > 100))
 }
 check "the page is drawn (screenshot)" wait_for 60 drawn
+frames_seen() { grep -q '"frames"' "$work/frames"; }
+check "its first frames were seen up to the painted page" wait_for 60 frames_seen
+light=$(grep -o '"light":[0-9.]*' "$work/frames" | cut -d: -f2 | awk '$1 > 0.25' | wc -l)
+check "none of them is light (GTK's grey, the web engine's white)" test "$light" = 0
 # --- a second start hands over and ends with 0
 timeout 60 "$app"; rc=$?
 check "the second start hands over and exits 0" test "$rc" = 0
@@ -112,6 +119,12 @@ check "Open Keldra shows the window" wait_for 30 one_mapped
 gdbus call --session --dest "$item" --object-path /StatusNotifierItem \
   --method org.kde.StatusNotifierItem.Activate 0 0 >/dev/null
 check "Activate shows the window" wait_for 30 one_mapped
+"$probe" key Keldra ctrl+w
+check "Ctrl+W hides the window, as its close button does" wait_for 30 none_mapped
+check "the process lives on after Ctrl+W" alive "$first"
+gdbus call --session --dest "$item" --object-path /StatusNotifierItem \
+  --method org.kde.StatusNotifierItem.Activate 0 0 >/dev/null
+check "Activate shows it again" wait_for 30 one_mapped
 click "${ids[1]}"
 check "Refresh now keeps the program running" alive "$first"
 click "${ids[2]}"
@@ -137,11 +150,38 @@ kill "$hidden"
 check "SIGTERM ends it as Quit does" wait_for 30 gone "$hidden"
 check "with exit code 0" test "$(exit_code_of "$hidden")" = 0
 
+# --- the window's Ctrl+Q, and the SIGHUP of a terminal that closed
+"$app" & keyed=$!; pids+=($keyed)
+check "a window to type in shows" wait_for 60 one_mapped
+"$probe" key Keldra ctrl+q
+check "Ctrl+Q ends the program as Quit does" wait_for 30 gone "$keyed"
+kill -KILL "$keyed" 2>/dev/null  # so a failure here leaves no window to later checks
+check "with exit code 0" test "$(exit_code_of "$keyed")" = 0
+items_before=$(wc -l < "$work/items")
+"$app" --hidden & hung=$!; pids+=($hung)
+check "a hidden start to hang up on registers its tray item" wait_for 60 items_more
+kill -HUP "$hung"
+check "SIGHUP ends it as Quit does" wait_for 30 gone "$hung"
+kill -KILL "$hung" 2>/dev/null
+check "with exit code 0" test "$(exit_code_of "$hung")" = 0
+
 # --- a data folder that cannot be created
 touch "$work/not-a-folder"
 XDG_DATA_HOME=$work/not-a-folder timeout 60 "$app" > "$work/fail.log" 2>&1; rc=$?
 check "an unusable data folder ends with 101" test "$rc" = 101
 check "and shows no window" none_mapped
+
+# --- started where there is no display, it says so
+no_display() {  # no_display TEXT [NAME=VALUE...]: ends with 101 saying TEXT
+  local text=$1; shift
+  env -u DISPLAY -u WAYLAND_DISPLAY "$@" timeout 60 "$app" 2> "$work/no-display"
+  local rc=$?
+  [[ $rc == 101 ]] && grep -qF "$text" "$work/no-display"
+}
+check "with none named: that no display was found, exit code 101" \
+  no_display "no display found (neither DISPLAY nor WAYLAND_DISPLAY is set)"
+check "with one named that is not there: that one, exit code 101" \
+  no_display "no display found: DISPLAY=:9999 cannot be opened" DISPLAY=:9999
 
 echo "$passed passed, $failed failed"
 ((failed == 0))

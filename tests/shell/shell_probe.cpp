@@ -12,14 +12,34 @@
 //                                 summary, body, actions) to FILE; its extra
 //                                 method Invoke(id, action) clicks one, as a
 //                                 user does
+//   shell_probe key TITLE KEYS    focuses the window titled TITLE and types
+//                                 KEYS ("ctrl+q", "Escape") as a keyboard does
+//   shell_probe click TITLE X Y BUTTON
+//                                 moves the pointer to X,Y of that window and
+//                                 clicks BUTTON (3: the right one)
+//   shell_probe popups            the number of mapped pop-up windows (menus)
+//   shell_probe first-frames TITLE FOLDER
+//                                 watches for a window titled TITLE to be
+//                                 mapped and grabs every frame it shows until
+//                                 one is painted (many colours); prints one
+//                                 JSON line: each frame's share of light
+//                                 pixels. Light frames and the painted one are
+//                                 left in FOLDER as PPM pictures. Prints
+//                                 "ready" first, once it is watching.
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/extensions/Xdamage.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -287,6 +307,145 @@ int close_windows(const char* title) {
   return 0;
 }
 
+int send_keys(const char* title, const char* keys) {
+  Display* d = XOpenDisplay(nullptr);
+  if (!d) return 2;
+  const std::vector<Window> found = windows_titled(d, title);
+  if (found.empty()) return 3;
+  XSetInputFocus(d, found[0], RevertToParent, CurrentTime);
+  std::vector<KeyCode> codes;  // modifiers first, the key last
+  std::stringstream names(keys);
+  for (std::string name; std::getline(names, name, '+');) {
+    const KeySym sym = name == "ctrl" ? XK_Control_L : name == "shift" ? XK_Shift_L : XStringToKeysym(name.c_str());
+    const KeyCode code = sym == NoSymbol ? 0 : XKeysymToKeycode(d, sym);
+    if (!code) return 4;
+    codes.push_back(code);
+  }
+  for (KeyCode code : codes) XTestFakeKeyEvent(d, code, True, CurrentTime);
+  for (auto it = codes.rbegin(); it != codes.rend(); ++it) XTestFakeKeyEvent(d, *it, False, CurrentTime);
+  XSync(d, False);
+  XCloseDisplay(d);
+  return 0;
+}
+
+int click(const char* title, int x, int y, unsigned button) {
+  Display* d = XOpenDisplay(nullptr);
+  if (!d) return 2;
+  const std::vector<Window> found = windows_titled(d, title);
+  if (found.empty()) return 3;
+  int root_x = 0, root_y = 0;
+  Window child;
+  XTranslateCoordinates(d, found[0], DefaultRootWindow(d), x, y, &root_x, &root_y, &child);
+  XTestFakeMotionEvent(d, -1, root_x, root_y, CurrentTime);
+  XTestFakeButtonEvent(d, button, True, CurrentTime);
+  XTestFakeButtonEvent(d, button, False, CurrentTime);
+  XSync(d, False);
+  XCloseDisplay(d);
+  return 0;
+}
+
+int popups() {
+  Display* d = XOpenDisplay(nullptr);
+  if (!d) return 2;
+  Window root_ret, parent;
+  Window* children = nullptr;
+  unsigned n = 0, shown = 0;
+  XQueryTree(d, DefaultRootWindow(d), &root_ret, &parent, &children, &n);
+  for (unsigned i = 0; i < n; ++i) {
+    XWindowAttributes attrs;
+    if (XGetWindowAttributes(d, children[i], &attrs) && attrs.override_redirect && attrs.map_state == IsViewable)
+      ++shown;
+  }
+  if (children) XFree(children);
+  std::printf("%u\n", shown);
+  XCloseDisplay(d);
+  return 0;
+}
+
+struct Frame {
+  double light_share;  // of the pixels, those with a luma of 160 or more
+  std::size_t colours;
+};
+
+// One frame of the window as shown; saved to `file` when it is given.
+Frame grab(Display* d, Window w, const std::string& file) {
+  XWindowAttributes attrs;
+  if (!XGetWindowAttributes(d, w, &attrs) || attrs.map_state != IsViewable) return {0, 0};
+  XImage* image = XGetImage(d, w, 0, 0, attrs.width, attrs.height, AllPlanes, ZPixmap);
+  if (!image) return {0, 0};
+  std::set<unsigned long> colours;
+  std::size_t light = 0, seen = 0;
+  std::string pixels;
+  if (!file.empty()) pixels.reserve(static_cast<std::size_t>(attrs.width) * attrs.height * 3);
+  for (int y = 0; y < attrs.height; ++y)
+    for (int x = 0; x < attrs.width; ++x) {
+      const unsigned long p = XGetPixel(image, x, y);
+      const unsigned r = (p >> 16) & 0xff, g = (p >> 8) & 0xff, b = p & 0xff;
+      if (!file.empty()) pixels += {static_cast<char>(r), static_cast<char>(g), static_cast<char>(b)};
+      if ((x | y) % 4) continue;  // every 16th pixel tells the shares
+      ++seen;
+      if (299 * r + 587 * g + 114 * b >= 160 * 1000) ++light;
+      if (colours.size() <= 8) colours.insert(p);
+    }
+  XDestroyImage(image);
+  if (!file.empty())
+    std::ofstream(file, std::ios::binary) << "P6\n" << attrs.width << " " << attrs.height << "\n255\n" << pixels;
+  return {seen ? static_cast<double>(light) / seen : 0, colours.size()};
+}
+
+bool titled(Display* d, Window w, const char* title) {
+  char* name = nullptr;
+  const bool same = XFetchName(d, w, &name) && name && std::strcmp(name, title) == 0;
+  if (name) XFree(name);
+  return same;
+}
+
+int first_frames(const char* title, const std::string& folder) {
+  Display* d = XOpenDisplay(nullptr);
+  if (!d) return 2;
+  int damage_event = 0, damage_error = 0;
+  if (!XDamageQueryExtension(d, &damage_event, &damage_error)) return 3;
+  XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });  // a window may vanish mid-look
+  XSelectInput(d, DefaultRootWindow(d), SubstructureNotifyMask);
+  XSync(d, False);
+  std::printf("ready\n");
+  std::fflush(stdout);
+  // every new top-level window is watched from its creation, so no frame
+  // drawn before it is found by its title goes unseen
+  std::map<Window, Damage> damages;
+  Window target = 0;
+  std::vector<Frame> frames;
+  auto take = [&] {
+    const std::size_t n = frames.size();
+    Frame frame = grab(d, target, "");
+    if (frame.light_share > 0.25 || frame.colours > 8)
+      frame = grab(d, target, folder + "/first-frame-" + std::to_string(n) + ".ppm");
+    frames.push_back(frame);
+    return frame.colours > 8;
+  };
+  bool painted = false;
+  while (!painted) {
+    XEvent e;
+    XNextEvent(d, &e);
+    if (e.type == CreateNotify && e.xcreatewindow.parent == DefaultRootWindow(d)) {
+      damages[e.xcreatewindow.window] = XDamageCreate(d, e.xcreatewindow.window, XDamageReportNonEmpty);
+    } else if (e.type == MapNotify && !target && titled(d, e.xmap.window, title)) {
+      target = e.xmap.window;
+      painted = take();
+    } else if (e.type == damage_event + XDamageNotify) {
+      const auto& notify = reinterpret_cast<const XDamageNotifyEvent&>(e);
+      XDamageSubtract(d, notify.damage, None, None);
+      if (target && notify.drawable == target) painted = take();
+    }
+  }
+  std::printf("{\"frames\":[");
+  for (std::size_t i = 0; i < frames.size(); ++i)
+    std::printf("%s{\"light\":%.3f,\"colours\":%zu}", i ? "," : "", frames[i].light_share, frames[i].colours);
+  std::printf("]}\n");
+  XCloseDisplay(d);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -295,6 +454,12 @@ int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "close") == 0) return close_windows(argv[2]);
   if (argc == 3 && std::strcmp(argv[1], "tray-icons") == 0) return tray_icons(argv[2]);
   if (argc == 3 && std::strcmp(argv[1], "notifications") == 0) return notifications(argv[2]);
-  std::fprintf(stderr, "usage: shell_probe watch FILE | windows TITLE | close TITLE\n");
+  if (argc == 4 && std::strcmp(argv[1], "key") == 0) return send_keys(argv[2], argv[3]);
+  if (argc == 6 && std::strcmp(argv[1], "click") == 0)
+    return click(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), static_cast<unsigned>(std::atoi(argv[5])));
+  if (argc == 2 && std::strcmp(argv[1], "popups") == 0) return popups();
+  if (argc == 4 && std::strcmp(argv[1], "first-frames") == 0) return first_frames(argv[2], argv[3]);
+  std::fprintf(stderr, "usage: shell_probe watch FILE | windows TITLE | close TITLE | tray-icons NAME |"
+                       " notifications FILE | key TITLE KEYS | click TITLE X Y BUTTON | popups | first-frames TITLE FOLDER\n");
   return 2;
 }

@@ -22,7 +22,34 @@ namespace fs = std::filesystem;
 
 GtkShell* g_shell = nullptr;
 
+// GTK's grey and the engine's white would show before the page's first paint:
+// both paint the page's own background instead.
+void paint_page_background(GtkWidget* window, WebKitWebView* view, const std::string& colour) {
+  GdkRGBA rgba;
+  if (!gdk_rgba_parse(&rgba, colour.c_str())) return;
+  webkit_web_view_set_background_color(view, &rgba);
+  GtkCssProvider* css = gtk_css_provider_new();
+  const std::string rule = "window { background-color: " + colour + "; }";
+  gtk_css_provider_load_from_data(css, rule.c_str(), -1, nullptr);
+  gtk_style_context_add_provider(gtk_widget_get_style_context(window), GTK_STYLE_PROVIDER(css),
+                                 GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  g_object_unref(css);
+}
 
+// Ctrl+Q and Ctrl+W, also on a layout whose letters are not Latin: then the
+// key's letter in the first layout counts, as GTK's own shortcuts do.
+std::optional<WindowKey> window_key(const GdkEventKey& key) {
+  if ((key.state & gtk_accelerator_get_default_mod_mask()) != GDK_CONTROL_MASK) return std::nullopt;
+  guint first_layout = 0;
+  gdk_keymap_translate_keyboard_state(gdk_keymap_get_for_display(gdk_display_get_default()),
+                                      key.hardware_keycode, GdkModifierType(0), 0, &first_layout, nullptr,
+                                      nullptr, nullptr);
+  for (guint keyval : {gdk_keyval_to_lower(key.keyval), gdk_keyval_to_lower(first_layout)}) {
+    if (keyval == GDK_KEY_q) return WindowKey::Quit;
+    if (keyval == GDK_KEY_w) return WindowKey::Close;
+  }
+  return std::nullopt;
+}
 
 }  // namespace
 
@@ -173,11 +200,12 @@ Status GtkShell::create_main_window() {
 
   auto view = create_web_view(*wc);
   if (!view) return Error{view.error()};
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  paint_page_background(window, view_, context_.config.page_background);
   // The page's load starts the web engine's process: first, so the window's
   // own set-up runs while that process starts.
   add_page_font_rule();
   webkit_web_view_load_uri(view_, (std::string(kPageOrigin) + wc->url).c_str());
-  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   GtkWindow* w = GTK_WINDOW(window);
   gtk_window_set_title(w, wc->title.c_str());
   gtk_window_set_default_size(w, wc->width, wc->height);
@@ -199,6 +227,17 @@ Status GtkShell::create_main_window() {
                      WindowEvent event{WindowEvent::Kind::CloseRequested};
                      handle_window_event(*self, *self->main_, event);
                      return event.close_prevented;
+                   }),
+                   this);
+  // on the window, so the page can't keep them: they end or hide it as a
+  // desktop program's own keys do
+  g_signal_connect(window, "key-press-event",
+                   G_CALLBACK(+[](GtkWidget*, GdkEventKey* key, gpointer self_ptr) -> gboolean {
+                     auto* self = static_cast<GtkShell*>(self_ptr);
+                     const std::optional<WindowKey> action = window_key(*key);
+                     if (!action || !self->main_) return FALSE;
+                     handle_window_key(*self, *self->main_, *action);
+                     return TRUE;
                    }),
                    this);
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view_));

@@ -4,6 +4,7 @@
 // keeps the main frame on the page, and the page's messages to the back end.
 
 #include "lib/app/bridge.h"
+#include "lib/app/context_menu.h"
 #ifdef KELDRA_AUTOMATION
 #include "lib/app/loopback_only.h"
 #endif
@@ -268,6 +269,7 @@ Result<WebKitWebView*> GtkShell::create_web_view(const config::WindowConfig& wc)
 #endif
   g_signal_connect(view_, "decide-policy", G_CALLBACK(decide_policy), this);
   g_signal_connect(view_, "create", G_CALLBACK(refuse_new_view), nullptr);
+  limit_context_menu(view_);
   g_signal_connect(view_, "load-changed", G_CALLBACK(release_memory_after_load), nullptr);
   // An outside address that failed to load shows no error page over ours.
   g_signal_connect(view_, "load-failed",

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <exception>
 #include <optional>
+#include <utility>
 
 #include "lib/app/gtk_shell.h"
 #include "lib/config/built_in.h"
@@ -58,6 +59,19 @@ config::ApplicationContext build_context() {
   return std::move(*job.context);
 }
 
+// Says why GTK found no display: started outside a desktop session (ssh, a
+// service, a bare terminal) or given one that is not there.
+std::string no_display_text() {
+  const char* x11 = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  if ((!x11 || !*x11) && (!wayland || !*wayland))
+    return "no display found (neither DISPLAY nor WAYLAND_DISPLAY is set); start it from a desktop session";
+  std::string named;
+  if (wayland && *wayland) named = "WAYLAND_DISPLAY=" + std::string(wayland);
+  if (x11 && *x11) named += (named.empty() ? "" : ", ") + std::string("DISPLAY=") + x11;
+  return "no display found: " + named + " cannot be opened";
+}
+
 std::string current_folder() {
   char buf[4096];
   return getcwd(buf, sizeof buf) ? buf : "";
@@ -79,15 +93,18 @@ void answer_information_options(int argc, char** argv, const std::string& versio
   _exit(refused ? 2 : 0);
 }
 
-// Ctrl-C in a terminal and a session's SIGTERM end the program as "Quit" does,
-// so the web view still writes its storage out.
+// Ctrl-C in a terminal, a closed terminal's SIGHUP and a session's SIGTERM end
+// the program as "Quit" does, so the web view still writes its storage out.
 void quit_on_signals(GtkShell& shell) {
-  for (int signal_number : {SIGINT, SIGTERM}) {
+  for (int signal_number : {SIGINT, SIGHUP, SIGTERM}) {
     g_unix_signal_add(
         signal_number,
         [](gpointer data) -> gboolean {
-          static_cast<GtkShell*>(data)->exit(0);
-          return G_SOURCE_REMOVE;
+          // a closing terminal sends more than one; the first one's clean-up
+          // (web storage written out) must not be cut short
+          static bool quitting = false;
+          if (!std::exchange(quitting, true)) static_cast<GtkShell*>(data)->exit(0);
+          return G_SOURCE_CONTINUE;
         },
         &shell);
   }
@@ -119,14 +136,17 @@ void run(int argc, char** argv) {
   context.assets = assets::embedded_assets();
 
   platform::apply_renderer_workaround();
-  if (!gtk_init_check(&argc, &argv)) fatal("error while running Keldra");
+  if (!gtk_init_check(&argc, &argv)) fatal("error while running Keldra: " + no_display_text());
   // WM_CLASS both ways the app id, as the menu entry's StartupWMClass says
   gdk_set_program_class(app_id.c_str());
+  // the menus GTK draws for the page (a right click, a select's list) dark as the page is
+  g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", TRUE, nullptr);
 
   GtkShell shell(std::move(context), std::move(args), std::move(*lock), std::move(page_font_rule));
+  // caught from here on, handled once the loop runs
+  quit_on_signals(shell);
   if (auto window = shell.create_main_window(); !window) fatal(window.error());
   if (auto setup = setup_app(shell); !setup) fatal(setup.error());
-  quit_on_signals(shell);
   gtk_main();
   shell.exit(0);
 }

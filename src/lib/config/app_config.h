@@ -78,6 +78,9 @@ struct AppConfig {
   std::vector<std::string> frame_hosts;
   // The page's text font families in its style sheet's order (fonts.json).
   std::vector<std::string> page_fonts;
+  // The page's own background, "#rrggbb" (page_background.json): the window
+  // and the web view paint it until the page does.
+  std::string page_background;
   // The page's Content-Security-Policy: app.json's, else the strict one made
   // from services.json.
   std::optional<std::string> csp;

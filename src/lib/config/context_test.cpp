@@ -5,6 +5,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <vector>
 
 #include "lib/config/url.h"
@@ -103,6 +104,20 @@ TEST(GenerateContext, WindowIconIsTheDecodedBundleIcon) {
   // A picture, not a blank: corners transparent, centre opaque.
   EXPECT_EQ(icon.rgba[3], 0);
   EXPECT_EQ(icon.rgba[(16 * 32 + 16) * 4 + 3], 255);
+}
+
+// The window paints the page's colour until the page paints: a style sheet
+// that changed its own alone would bring the light flash back as a dark one
+// of another shade.
+TEST(GenerateContext, PageBackgroundIsTheStyleSheetsOwn) {
+  std::ifstream css(KELDRA_SOURCE_DIR "/ui/frame/frame.css");
+  const std::string sheet{std::istreambuf_iterator<char>(css), {}};
+  std::smatch rule;
+  ASSERT_TRUE(std::regex_search(sheet, rule, std::regex(R"((^|\n)body \{[^}]*\bbackground: (#[0-9a-fA-F]{6});)")))
+      << "frame.css has no body rule with a background colour";
+  std::string colour = rule[2];
+  for (char& c : colour) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  EXPECT_EQ(generate_context().config.page_background, colour);
 }
 
 }  // namespace

@@ -64,6 +64,15 @@ void handle_window_event(AppShell& app, Window& window, WindowEvent& event) {
   }
 }
 
+void handle_window_key(AppShell& app, Window& window, WindowKey key) {
+  if (key == WindowKey::Quit) {
+    handle_tray_menu_event(app, "quit");
+    return;
+  }
+  WindowEvent close{WindowEvent::Kind::CloseRequested};
+  handle_window_event(app, window, close);
+}
+
 void handle_tray_menu_event(AppShell& app, std::string_view id) {
   if (id == "open") {
     show_main_window(app);

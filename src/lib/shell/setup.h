@@ -23,6 +23,13 @@ void show_main_window(AppShell& app);
 // program with 0. Other events are ignored.
 void handle_window_event(AppShell& app, Window& window, WindowEvent& event);
 
+// The main window's own keys, as a desktop program has them.
+enum class WindowKey {
+  Quit,   // Ctrl+Q: as the tray's "Quit"
+  Close,  // Ctrl+W: as the window's close button (to the tray while close_to_tray is set)
+};
+void handle_window_key(AppShell& app, Window& window, WindowKey key);
+
 // "open" shows the window, "refresh" emits "tray-refresh", "quit" exits 0.
 void handle_tray_menu_event(AppShell& app, std::string_view id);
 

@@ -142,6 +142,22 @@ TEST(Setup, CloseHidesOrExits) {
   EXPECT_FALSE(quiet.exit_code);
 }
 
+TEST(Setup, WindowKeys) {
+  // Ctrl+Q ends the program even while a close would only hide the window.
+  FakeShell quit;
+  handle_window_key(quit, quit.window, WindowKey::Quit);
+  EXPECT_EQ(quit.exit_code, 0);
+  EXPECT_TRUE(quit.window.calls.empty());
+
+  for (const bool to_tray : {true, false}) {
+    FakeShell close;
+    close.state.close_to_tray = to_tray;
+    handle_window_key(close, close.window, WindowKey::Close);
+    EXPECT_EQ(close.window.calls, to_tray ? std::vector<std::string>{"hide"} : std::vector<std::string>{});
+    EXPECT_EQ(close.exit_code, to_tray ? std::nullopt : std::optional<int>(0));
+  }
+}
+
 TEST(Setup, ShowGoesOnAfterFailures) {
   FakeShell shell;
   shell.window.fail = true;
