@@ -1,4 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { waitPatiently } from '../test/waitPatiently';
 import { terminalDistancesKey } from './terminalDistances';
 
 afterEach(() => {
@@ -67,7 +68,7 @@ describe('getTerminalDistance', () => {
     const { fetch, pending } = controlledFetch();
     const first = getTerminalDistance(1, 2);
     const second = getTerminalDistance(1, 2);
-    await vi.waitFor(() => expect(pending).toHaveLength(1));
+    await waitPatiently(() => expect(pending).toHaveLength(1));
     pending[0].answer(distanceAnswer(4));
     expect(await Promise.all([first, second])).toEqual([4, 4]);
     expect(fetch).toHaveBeenCalledTimes(1);
@@ -109,11 +110,11 @@ describe('getTerminalDistance', () => {
     const getTerminalDistance = await load();
     const { pending } = controlledFetch();
     const lookups = [1, 2, 3, 4, 5].map((n) => getTerminalDistance(n, 100));
-    await vi.waitFor(() => expect(pending).toHaveLength(4));
+    await waitPatiently(() => expect(pending).toHaveLength(4));
     // another tab or lookup stores an entry while these run
     localStorage.setItem(terminalDistancesKey, JSON.stringify({ '9-9': { distance: 1, fetchedAt: 1 } }));
     pending[1].answer(distanceAnswer(20));
-    await vi.waitFor(() => expect(pending).toHaveLength(5));
+    await waitPatiently(() => expect(pending).toHaveLength(5));
     expect(pending[4].url).toBe(pathOf(5, 100));
     pending.forEach(({ answer }, n) => n !== 1 && answer(distanceAnswer(n * 10)));
     expect(await Promise.all(lookups)).toEqual([0, 20, 20, 30, 40]);
@@ -124,7 +125,7 @@ describe('getTerminalDistance', () => {
     const getTerminalDistance = await load();
     const { pending } = controlledFetch();
     const lookups = [1, 2, 3, 4, 5].map((n) => getTerminalDistance(n, 200).catch(() => 'failed'));
-    await vi.waitFor(() => expect(pending).toHaveLength(4));
+    await waitPatiently(() => expect(pending).toHaveLength(4));
     pending[0].answer(new Response('', { status: 500 }));
     await vi.advanceTimersByTimeAsync(349);
     expect(pending).toHaveLength(4);
@@ -132,7 +133,7 @@ describe('getTerminalDistance', () => {
     // the retry of the first, not the fifth job
     expect(pending.map((p) => p.url).slice(4)).toEqual([pathOf(1, 200)]);
     pending.slice(1).forEach(({ answer }) => answer(distanceAnswer(1)));
-    await vi.waitFor(() => expect(pending).toHaveLength(6));
+    await waitPatiently(() => expect(pending).toHaveLength(6));
     pending[5].answer(distanceAnswer(1));
     expect(await Promise.all(lookups)).toEqual([1, 1, 1, 1, 1]);
   });
