@@ -6,7 +6,8 @@ import { bench, describe, vi } from 'vitest';
 import { storeJson } from '../frame/webStorage';
 import { fetchComponentSnapshot, loadComponentSnapshot, packComponentSnapshot } from '../reference/componentsClient';
 import { fetchShipSnapshot, loadShipSnapshot, packShipSnapshot } from '../reference/shipsClient';
-import { fetchTradeMarket, getCachedTradeMarket, packTradeMarket } from '../trading/tradeMarketClient';
+import { getCachedTradeMarket, packTradeMarket } from '../trading/storedTradeMarket';
+import { fetchTradeMarket } from '../trading/tradeMarketClient';
 import { useQuotaStorage } from '../test/quotaStorage';
 import { realSizeAnswer } from '../test/realSizeSet';
 

@@ -7,7 +7,8 @@
 import { bench, describe } from 'vitest';
 import { marketSample } from '../trading/marketSample';
 import { marketRows, marketSortKeys, startingDirection, type MarketFilters } from '../trading/marketRows';
-import { buildTradeMarket, parseStoredTradeMarket, type TradeMarketSnapshot } from '../trading/tradeMarketClient';
+import { parseStoredTradeMarket } from '../trading/storedTradeMarket';
+import { buildTradeMarket, type TradeMarketSnapshot } from '../trading/tradeMarketClient';
 import { terminalMatchesFilter, type TradeRouteCriteria } from '../trading/tradeRouteRules';
 import { findTradeRoutes, rankTradeRoutes } from '../trading/tradeRouteSearch';
 import { anyRoute } from '../trading/testMarket';

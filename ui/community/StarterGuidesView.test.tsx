@@ -1,5 +1,6 @@
 import { act, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { waitPatiently } from '../test/waitPatiently';
 import { installFakeBridge, rejects, removeFakeBridge } from '../test/fakeBridge';
 import { guidesCacheKey, type Guide } from './guidesClient';
 import { guideLinkFailure, guidesTimeout, StarterGuidesView } from './StarterGuidesView';
@@ -131,7 +132,7 @@ describe('the Starter Guides view', () => {
     fireEvent.click(screen.getByText('Next'));
     fireEvent.click(screen.getByRole('button', { name: 'Open original guide' }));
     // the opener is imported on first use, slow on a loaded machine
-    await vi.waitFor(() =>
+    await waitPatiently(() =>
       expect(bridge.callsOf('plugin:opener|open_url').map(({ url }) => url)).toEqual([
         `${origin}/hc/en-us/articles/6`,
         `${origin}/hc/en-us/articles/5`,
@@ -145,7 +146,7 @@ describe('the Starter Guides view', () => {
 
     bridge.answers['plugin:opener|open_url'] = rejects('refused');
     fireEvent.click(screen.getByText('Next'));
-    await vi.waitFor(() => expect(alertText()).toBe(guideLinkFailure));
+    await waitPatiently(() => expect(alertText()).toBe(guideLinkFailure));
     decoy.remove();
   });
 

@@ -2,7 +2,7 @@ import { useMemo, useRef, useState, type ReactNode } from 'react';
 import { Settings, User } from 'lucide-react';
 import { CategoriesView } from './CategoriesView';
 import { CommunityFooter } from './CommunityFooter';
-import { FeedFrame } from './FeedFrame';
+import { FeedFrame, type FeedState } from './FeedFrame';
 import { statusLevelLabel } from './format';
 import { useNotificationClicks } from './notificationClicks';
 import { refreshTogether, usePageWideRefresh } from './pageRefresh';
@@ -13,7 +13,7 @@ import { UpdateBanner } from './UpdateBanner';
 import { useSettings } from './useSettings';
 import { useUpdater } from './useUpdater';
 import { useOpenViewsAtTop } from './viewFocus';
-import { isFeedView, resolveViewId, type ViewId } from './viewIds';
+import { isFeedView, resolveViewId, type FeedViewId, type ViewId } from './viewIds';
 import { LazyView, viewChunk, type ViewChunk } from './lazyView';
 import { useGameplayStatus } from '../live-sessions/useGameplayStatus';
 import { useAnnouncements, usePatchNotes } from '../news/useForumFeeds';
@@ -124,7 +124,24 @@ export function App() {
     onRead: (id: string) => unread.markRead(feed, id),
   });
 
-  const feedStates = { announcements, status: serviceStatus, 'patch-notes': patchNotes, news, ships, components };
+  // The hook whose state the feed frame shows around each feed view.
+  const feedStates: Record<FeedViewId, FeedState> = {
+    announcements,
+    status: serviceStatus,
+    'patch-notes': patchNotes,
+    news,
+    ships,
+    components,
+  };
+  // The Market view's props; the planner names the loading flag and the error its own way.
+  const market = {
+    snapshot: tradeMarket.snapshot,
+    isLoading: tradeMarket.isLoading,
+    error: tradeMarket.error,
+    usingCache: tradeMarket.usingCache,
+    onRefresh: () => void tradeMarket.refresh(),
+  };
+  const { isLoading: marketLoading, error: marketError, ...marketShared } = market;
 
   const viewProps: ViewProps = {
     gameplay: { overview: gameplay.status },
@@ -132,19 +149,11 @@ export function App() {
     'my-rsi': {},
     organizations: {},
     guides: {},
-    market: {
-      snapshot: tradeMarket.snapshot,
-      isLoading: tradeMarket.isLoading,
-      error: tradeMarket.error,
-      usingCache: tradeMarket.usingCache,
-      onRefresh: () => void tradeMarket.refresh(),
-    },
+    market,
     'trade-routes': {
-      snapshot: tradeMarket.snapshot,
-      marketLoading: tradeMarket.isLoading,
-      marketError: tradeMarket.error,
-      usingCache: tradeMarket.usingCache,
-      onRefresh: () => void tradeMarket.refresh(),
+      ...marketShared,
+      marketLoading,
+      marketError,
       ships: ships.snapshot?.ships ?? noShips,
       shipsLoading: ships.isLoading,
     },

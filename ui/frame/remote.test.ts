@@ -1,4 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { waitPatiently } from '../test/waitPatiently';
 import type { KeldraBridge } from './bridge';
 
 const loaded = vi.hoisted(() => ({ httpBridge: 0, linkOpener: 0 }));
@@ -110,7 +111,7 @@ describe('fetchRemote', () => {
     const controller = new AbortController();
     const { fetchRemote } = await remote();
     const pending = fetchRemote('https://a.example/', '/api/a', controller.signal);
-    await vi.waitFor(() => expect(invoke).toHaveBeenCalledWith('plugin:http|fetch_send', { rid: 7 }));
+    await waitPatiently(() => expect(invoke).toHaveBeenCalledWith('plugin:http|fetch_send', { rid: 7 }));
     controller.abort();
     await expect(pending).rejects.toMatchObject({ name: 'AbortError' });
     expect(invoke).toHaveBeenCalledWith('plugin:http|fetch_cancel', { rid: 7 });
@@ -144,7 +145,7 @@ describe('handleExternalLinkClick', () => {
     const { handleExternalLinkClick } = await remote();
     handleExternalLinkClick(event, link);
     expect(event.preventDefault).toHaveBeenCalledTimes(1);
-    await vi.waitFor(() => expect(invoke).toHaveBeenCalledWith('plugin:opener|open_url', { url: link }));
+    await waitPatiently(() => expect(invoke).toHaveBeenCalledWith('plugin:opener|open_url', { url: link }));
     expect(invoke).toHaveBeenCalledTimes(1);
   });
 
@@ -157,7 +158,7 @@ describe('handleExternalLinkClick', () => {
     const consoleError = vi.spyOn(console, 'error').mockImplementation(() => undefined);
     const { handleExternalLinkClick } = await remote();
     handleExternalLinkClick({ preventDefault: () => undefined }, 'https://api.uexcorp.space/2.0/');
-    await vi.waitFor(() =>
+    await waitPatiently(() =>
       expect(consoleError).toHaveBeenCalledWith(
         'Could not open the link in the default browser.',
         'Not allowed to open url https://api.uexcorp.space/2.0/',

@@ -20,7 +20,9 @@ export const viewIds = [
 export type ViewId = (typeof viewIds)[number];
 
 // The views shown inside the feed frame.
-export type FeedViewId = 'announcements' | 'status' | 'patch-notes' | 'ships' | 'components' | 'news';
+export const feedViewIds = ['announcements', 'status', 'patch-notes', 'ships', 'components', 'news'] as const satisfies readonly ViewId[];
+
+export type FeedViewId = (typeof feedViewIds)[number];
 
 // Any id the page does not know is shown as "news".
 export function resolveViewId(id: string): ViewId {
@@ -28,7 +30,5 @@ export function resolveViewId(id: string): ViewId {
 }
 
 export function isFeedView(id: ViewId): id is FeedViewId {
-  return (
-    id === 'announcements' || id === 'status' || id === 'patch-notes' || id === 'ships' || id === 'components' || id === 'news'
-  );
+  return (feedViewIds as readonly string[]).includes(id);
 }

@@ -27,6 +27,7 @@ describe('web storage at its quota', () => {
     ['a user value that fits drops nothing', 700, () => storeUserText('settings', 'y'.repeat(150)), ['a', 'b', 'c', 'settings']],
     ['a cache drops the oldest others holding what it needs and tries once more', 400, () => storeJson('d', 'z'.repeat(98)), ['b', 'c', 'd']],
     ['a cache rewritten in place drops nothing for its own old value', 400, () => storeJson('b', 'z'.repeat(98)), ['a', 'b', 'c']],
+    ['a cache rewritten in place with a larger value drops only the room it grows by', 400, () => storeJson('b', 'z'.repeat(148)), ['b', 'c']],
     ['a cache larger than the quota is given up', 400, () => !storeJson('d', 'z'.repeat(500)), []],
     ['a cache needing the room of two others drops the two oldest', 400, () => storeJson('d', 'z'.repeat(198)), ['c', 'd']],
     [

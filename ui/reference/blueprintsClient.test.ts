@@ -1,4 +1,5 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
+import { waitPatiently } from '../test/waitPatiently';
 import { askedFor, readApiFixture, stubFixtureFetch } from '../test/fixtureFetch';
 import {
   blueprintDetailKey,
@@ -118,7 +119,7 @@ describe('downloading the blueprint list', () => {
     vi.stubGlobal('fetch', vi.fn(async () => new Response(body)));
     const controller = new AbortController();
     const download = downloadBlueprints('', controller.signal);
-    await vi.waitFor(() => expect(fetch).toHaveBeenCalledTimes(1));
+    await waitPatiently(() => expect(fetch).toHaveBeenCalledTimes(1));
     controller.abort();
     deliver(JSON.stringify(wikiPage([blueprintRecord()], 2)));
     await expect(download).rejects.toThrow('Request cancelled.');
@@ -127,7 +128,7 @@ describe('downloading the blueprint list', () => {
     const requests = holdFetches();
     const second = new AbortController();
     const held = downloadBlueprints('', second.signal);
-    await vi.waitFor(() => expect(requests).toHaveLength(1));
+    await waitPatiently(() => expect(requests).toHaveLength(1));
     second.abort();
     await expect(held).rejects.toMatchObject({ name: 'AbortError' });
     expect(requests[0].signal?.aborted).toBe(true);
@@ -147,7 +148,7 @@ describe('wiki requests', () => {
     await failed;
 
     const quick = wikiGet('/game-versions?page[size]=200');
-    await vi.waitFor(() => expect(requests).toHaveLength(2));
+    await waitPatiently(() => expect(requests).toHaveLength(2));
     requests[1].answer(new Response('{"data":[]}'));
     expect(await quick).toEqual({ data: [] });
     expect(vi.getTimerCount()).toBe(0);

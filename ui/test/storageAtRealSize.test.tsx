@@ -8,7 +8,8 @@ import { storeJson } from '../frame/webStorage';
 import { downloadBlueprints, loadBlueprintList } from '../reference/blueprintsClient';
 import { componentsSnapshotKey, fetchComponentSnapshot, loadComponentSnapshot } from '../reference/componentsClient';
 import { fetchShipSnapshot, loadShipSnapshot, shipsSnapshotKey } from '../reference/shipsClient';
-import { fetchTradeMarket, getCachedTradeMarket, tradeMarketKey } from '../trading/tradeMarketClient';
+import { getCachedTradeMarket, tradeMarketKey } from '../trading/storedTradeMarket';
+import { fetchTradeMarket } from '../trading/tradeMarketClient';
 import { originQuota, useQuotaStorage, type QuotaStorage } from './quotaStorage';
 import { realSizeAnswer } from './realSizeSet';
 

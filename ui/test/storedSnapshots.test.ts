@@ -5,7 +5,8 @@
 import { beforeEach, describe, expect, it } from 'vitest';
 import { componentsSnapshotKey, loadComponentSnapshot, packComponentSnapshot, type ComponentSnapshot } from '../reference/componentsClient';
 import { loadShipSnapshot, packShipSnapshot, shipsSnapshotKey, type ShipSnapshot } from '../reference/shipsClient';
-import { getCachedTradeMarket, packTradeMarket, tradeMarketKey, type TradeMarketSnapshot } from '../trading/tradeMarketClient';
+import { getCachedTradeMarket, packTradeMarket, tradeMarketKey } from '../trading/storedTradeMarket';
+import type { TradeMarketSnapshot } from '../trading/tradeMarketClient';
 
 const fetchedAt = '2026-12-16T10:00:00.000Z';
 const shop = (terminal: string, location: string, price: number) => ({ terminal, location, price });

@@ -1,5 +1,6 @@
 import { act, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { waitPatiently } from '../test/waitPatiently';
 import { installFakeBridge, rejects, removeFakeBridge } from '../test/fakeBridge';
 import { playerMarketCacheKey, type PlayerMarketResult } from './playerMarketCache';
 import type { PlayerListing } from './playerMarketplaceClient';
@@ -266,7 +267,7 @@ describe('outside links', () => {
     fireEvent.change(screen.getByLabelText('Search listings'), { target: { value: ' a&b c ' } });
     fireEvent.click(screen.getByRole('button', { name: 'Search on UEX' }));
     const opened = () => bridge.callsOf('plugin:opener|open_url').map(({ url }) => url);
-    await vi.waitFor(() =>
+    await waitPatiently(() =>
       expect(opened()).toEqual([
         'https://uexcorp.space/marketplace/item/info/listing-1/',
         'https://uexcorp.space/marketplace',
@@ -276,10 +277,10 @@ describe('outside links', () => {
 
     bridge.answers['plugin:opener|open_url'] = rejects('refused');
     fireEvent.click(screen.getByRole('button', { name: 'UEX marketplace' }));
-    await vi.waitFor(() => expect(alertText()).toBe('Could not open the marketplace in your browser.'));
+    await waitPatiently(() => expect(alertText()).toBe('Could not open the marketplace in your browser.'));
     bridge.answers['plugin:opener|open_url'] = () => null;
     fireEvent.click(screen.getByRole('button', { name: 'UEX marketplace' }));
-    await vi.waitFor(() => expect(alertText()).toBeNull());
+    await waitPatiently(() => expect(alertText()).toBeNull());
   });
 
   it.each([
@@ -297,7 +298,7 @@ describe('outside links', () => {
     fireEvent.click(button);
     // then a button that opens something, to know the click above has had its turn
     fireEvent.click(screen.getByRole('button', { name: 'UEX marketplace' }));
-    await vi.waitFor(() =>
+    await waitPatiently(() =>
       expect(bridge.callsOf('plugin:opener|open_url').map(({ url }) => url)).toEqual([
         ...opened,
         'https://uexcorp.space/marketplace',

@@ -9,7 +9,7 @@ import {
   formatSizes,
   terminalAccessLabel,
 } from './routeFormat';
-import { getTerminalDistance } from './tradeMarketClient';
+import { getTerminalDistance } from './terminalDistances';
 import { estimateRouteDistance, travelSeconds, type TradeRoute } from './tradeRouteRules';
 
 export interface TradeRouteCardProps {

@@ -3,14 +3,15 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { persistedStatePrefix } from '../frame/persistedState';
 import { formatDuration, formatManifest } from './routeFormat';
 import { anyRoute, testPrice as price, testTerminal as terminal } from './testMarket';
-import { getTerminalDistance, type TradeMarketSnapshot } from './tradeMarketClient';
+import { getTerminalDistance } from './terminalDistances';
+import type { TradeMarketSnapshot } from './tradeMarketClient';
 import { TradeRouteCard } from './TradeRouteCard';
 import { travelSeconds, type TradeRoute } from './tradeRouteRules';
 import { findTradeRoutes } from './tradeRouteSearch';
 import { TradeRoutesView, type TradeRoutesViewProps, type TradeShip } from './TradeRoutesView';
 
-vi.mock('./tradeMarketClient', async (importOriginal) => {
-  const actual = await importOriginal<typeof import('./tradeMarketClient')>();
+vi.mock('./terminalDistances', async (importOriginal) => {
+  const actual = await importOriginal<typeof import('./terminalDistances')>();
   return { ...actual, getTerminalDistance: vi.fn() };
 });
 const lookUp = vi.mocked(getTerminalDistance);
@@ -319,7 +320,7 @@ describe('route cards', () => {
   });
 
   it('fails an unsafe terminal id at once', async () => {
-    const actual = await vi.importActual<typeof import('./tradeMarketClient')>('./tradeMarketClient');
+    const actual = await vi.importActual<typeof import('./terminalDistances')>('./terminalDistances');
     store(anySystems);
     const odd = { ...snapshot, terminals: terminals.map((t) => (t.id === 5 ? { ...t, id: 5.5 } : t)) };
     odd.prices = snapshot.prices.map((p) => (p.terminalId === 5 ? { ...p, terminalId: 5.5 } : p));

@@ -1,20 +1,10 @@
 // The trade-data API's market lists (star systems, commodity terminals, every
-// price report) joined into one stored snapshot, and the cached distance
-// between two terminals.
+// price report) joined into one snapshot, stored as storedTradeMarket.ts packs it.
 import { firstLocationName, normalizeLocationName } from '../frame/locationNames';
-import {
-  isRecord,
-  isSet,
-  readNumber,
-  readRecords,
-  readText,
-  readUexData,
-  type OutsideRecord,
-} from '../frame/outsideData';
+import { isSet, readNumber, readRecords, readText, readUexData, type OutsideRecord } from '../frame/outsideData';
 import { fetchRemote } from '../frame/remote';
 import { serviceUrl } from '../frame/services';
-import { columnsOf, packedForm, storedNumber, storedTexts, TextTable, unpacked, type PackContext } from '../frame/packedForm';
-import { readStoredJson, storeJson } from '../frame/webStorage';
+import { storeTradeMarket } from './storedTradeMarket';
 
 export interface StarSystem {
   id: number;
@@ -56,11 +46,7 @@ export interface TradeMarketSnapshot {
   prices: CommodityPrice[];
 }
 
-export const tradeMarketKey = 'keldra:trade-market:v6';
-export const terminalDistancesKey = 'keldra:terminal-distances:v1';
-
 export const unexpectedMarketResponse = 'UEX returned an unexpected market response.';
-export const invalidRouteDistance = 'UEX returned an invalid route distance.';
 
 // The envelope's `data` of one trade-data request (path under the API's base).
 export async function fetchUexMarketData(path: string): Promise<unknown> {
@@ -187,8 +173,6 @@ export function buildTradeMarket(
   return { fetchedAt: now.toISOString(), systems, terminals, prices };
 }
 
-
-
 // Fetches the three lists together, builds, stores and returns the snapshot;
 // the first failure fails it all and nothing is stored.
 export async function fetchTradeMarket(): Promise<TradeMarketSnapshot> {
@@ -198,207 +182,6 @@ export async function fetchTradeMarket(): Promise<TradeMarketSnapshot> {
     fetchMarketList('/commodities_prices_all'),
   ]);
   const snapshot = buildTradeMarket(systems, terminals, prices);
-  storeJson(tradeMarketKey, packTradeMarket(snapshot));
+  storeTradeMarket(snapshot);
   return snapshot;
-}
-
-// ---- stored form ----
-
-// Tens of thousands of price rows would fill most of web storage as records:
-// each row is stored as its entries in one flat list, in the order of the
-// columns below, its texts (commodity names, box sizes) as indexes into one
-// list of texts, and its report time in seconds before `fetchedAt`.
-interface MarketContext extends PackContext {
-  // `fetchedAt` in ms
-  base: number;
-  // rows share one list per text, as in a freshly built snapshot
-  sizes: Map<number, readonly number[]>;
-}
-
-const system = columnsOf<StarSystem, MarketContext>();
-const systemsForm = packedForm([system.number('id'), system.string('name')]);
-
-const terminal = columnsOf<MarketTerminal, MarketContext>();
-const terminalsForm = packedForm([
-  terminal.number('id'),
-  terminal.string('name'),
-  terminal.number('systemId'),
-  terminal.string('systemName'),
-  terminal.string('location'),
-  terminal.flags(['supportsAutoload', 'hasDockingPort', 'hasLoadingDock', 'hasFreightElevator']),
-  terminal.number('maxContainerSize'),
-]);
-
-const price = columnsOf<CommodityPrice, MarketContext>();
-const pricesForm = packedForm([
-  price.number('commodityId'),
-  price.text('commodityName'),
-  price.number('terminalId'),
-  price.number('buyPrice'),
-  price.number('sellPrice'),
-  price.number('supply'),
-  price.number('demand'),
-  price.column(
-    (row, { texts }) => texts.index(row.containerSizes.join(',')),
-    (entry, into, { texts, sizes }) => {
-      const at = storedNumber(entry);
-      let list = sizes.get(at);
-      if (!list) sizes.set(at, (list = Object.freeze(texts.at(at) ? texts.at(at).split(',').map(Number) : [])));
-      into.containerSizes = list;
-    },
-  ),
-  price.column(
-    (row, { base }) => (base - Date.parse(row.updatedAt)) / 1000,
-    (entry, into, { base }) => (into.updatedAt = new Date(base - Math.round(storedNumber(entry) * 1000)).toISOString()),
-  ),
-]);
-
-interface PackedTradeMarket {
-  packed: 1;
-  fetchedAt: string;
-  texts: string[];
-  systems: unknown[];
-  terminals: unknown[];
-  prices: unknown[];
-}
-
-export function packTradeMarket(snapshot: TradeMarketSnapshot): PackedTradeMarket {
-  const context: MarketContext = { texts: new TextTable(), base: Date.parse(snapshot.fetchedAt) || 0, sizes: new Map() };
-  return {
-    packed: 1,
-    fetchedAt: snapshot.fetchedAt,
-    texts: context.texts.texts,
-    systems: systemsForm.pack(snapshot.systems, context),
-    terminals: terminalsForm.pack(snapshot.terminals, context),
-    prices: pricesForm.pack(snapshot.prices, context),
-  };
-}
-
-function unpackTradeMarket(value: Record<string, unknown>, fetchedAt: string): TradeMarketSnapshot {
-  const context: MarketContext = { texts: new TextTable(storedTexts(value.texts)), base: Date.parse(fetchedAt) || 0, sizes: new Map() };
-  return {
-    fetchedAt,
-    systems: systemsForm.unpack(value.systems, context),
-    terminals: terminalsForm.unpack(value.terminals, context),
-    prices: pricesForm.unpack(value.prices, context),
-  };
-}
-
-// Reads a stored snapshot, packed or as records; one from before `systems`
-// was kept reads it as empty. Anything unreadable is no snapshot.
-export function parseStoredTradeMarket(value: unknown): TradeMarketSnapshot | null {
-  if (!isRecord(value)) return null;
-  const { fetchedAt, systems, terminals, prices } = value;
-  if (typeof fetchedAt !== 'string' || !fetchedAt) return null;
-  if (value.packed === 1) {
-    return unpacked(() => unpackTradeMarket(value, fetchedAt));
-  }
-  if (!Array.isArray(terminals) || !Array.isArray(prices)) return null;
-  return { fetchedAt, systems: Array.isArray(systems) ? systems : [], terminals, prices };
-}
-
-export function getCachedTradeMarket(): TradeMarketSnapshot | null {
-  return parseStoredTradeMarket(readStoredJson(tradeMarketKey));
-}
-
-// Distances between terminals (Gm), by "<originId>-<destinationId>".
-interface TerminalDistanceEntry {
-  distance: number;
-  // ms since the epoch
-  fetchedAt: number;
-}
-
-const distanceLifetimeMs = 43_200_000;
-const distancesKept = 500;
-
-const entryTime = (entry: unknown) => (isRecord(entry) && typeof entry.fetchedAt === 'number' ? entry.fetchedAt : Number.NEGATIVE_INFINITY);
-const maxRunningLookups = 4;
-const attempts = 3;
-const retryStepMs = 350;
-
-const pendingLookups = new Map<string, Promise<number>>();
-const waitingJobs: (() => void)[] = [];
-let runningJobs = 0;
-
-function readDistances(): Record<string, unknown> {
-  const stored = readStoredJson(terminalDistancesKey);
-  return isRecord(stored) ? stored : {};
-}
-
-function cachedDistance(key: string, now: number): number | null {
-  const entry = readDistances()[key];
-  if (!isRecord(entry) || typeof entry.distance !== 'number' || typeof entry.fetchedAt !== 'number') return null;
-  return now - entry.fetchedAt < distanceLifetimeMs ? entry.distance : null;
-}
-
-const sleep = (ms: number) => new Promise<void>((resolve) => setTimeout(resolve, ms));
-
-// A number, or a wholly numeric text; anything else (null, missing) is no distance.
-function readDistance(data: unknown): number {
-  const value = isRecord(data) ? data.distance : undefined;
-  const distance = typeof value === 'number' || (typeof value === 'string' && value.trim()) ? Number(value) : Number.NaN;
-  if (!Number.isFinite(distance) || distance < 0) throw new Error(invalidRouteDistance);
-  return distance;
-}
-
-async function fetchDistanceWithRetries(path: string): Promise<unknown> {
-  for (let attempt = 1; ; attempt++) {
-    try {
-      return await fetchUexMarketData(path);
-    } catch (failure) {
-      if (attempt >= attempts) throw failure;
-      await sleep(attempt * retryStepMs);
-    }
-  }
-}
-
-// Runs the job when one of the slots is free; the job keeps its slot to the end.
-function queued<T>(job: () => Promise<T>): Promise<T> {
-  return new Promise<T>((resolve, reject) => {
-    waitingJobs.push(() => {
-      runningJobs += 1;
-      job()
-        .then(resolve, reject)
-        .finally(() => {
-          runningJobs -= 1;
-          startWaitingJobs();
-        });
-    });
-    startWaitingJobs();
-  });
-}
-
-function startWaitingJobs(): void {
-  while (runningJobs < maxRunningLookups && waitingJobs.length > 0) waitingJobs.shift()!();
-}
-
-async function lookUpDistance(key: string, path: string): Promise<number> {
-  const distance = readDistance(await fetchDistanceWithRetries(path));
-  // read again: other lookups may have stored entries meanwhile; only the
-  // newest are kept, so the record does not grow with every pair ever asked for
-  const kept = Object.entries(readDistances())
-    .filter(([other]) => other !== key)
-    .sort(([, a], [, b]) => entryTime(b) - entryTime(a))
-    .slice(0, distancesKept - 1);
-  const distances: Record<string, unknown> = Object.fromEntries(kept);
-  distances[key] = { distance, fetchedAt: Date.now() } satisfies TerminalDistanceEntry;
-  storeJson(terminalDistancesKey, distances);
-  return distance;
-}
-
-// The distance in Gm from one terminal to another: from the 12-hour cache, else
-// one shared request per pair, at most 4 at a time, tried up to 3 times.
-export function getTerminalDistance(originId: number, destinationId: number): Promise<number> {
-  if (!Number.isSafeInteger(originId) || !Number.isSafeInteger(destinationId)) {
-    return Promise.reject(new Error('No route distance for an unknown terminal.'));
-  }
-  const key = `${originId}-${destinationId}`;
-  const cached = cachedDistance(key, Date.now());
-  if (cached !== null) return Promise.resolve(cached);
-  const pending = pendingLookups.get(key);
-  if (pending) return pending;
-  const path = `/terminals_distances?id_terminal_origin=${originId}&id_terminal_destination=${destinationId}`;
-  const lookup = queued(() => lookUpDistance(key, path)).finally(() => pendingLookups.delete(key));
-  pendingLookups.set(key, lookup);
-  return lookup;
 }

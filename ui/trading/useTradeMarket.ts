@@ -1,5 +1,6 @@
 import { useSnapshotState, type SnapshotSource, type SnapshotState } from '../frame/snapshotState';
-import { fetchTradeMarket, getCachedTradeMarket, type TradeMarketSnapshot } from './tradeMarketClient';
+import { getCachedTradeMarket } from './storedTradeMarket';
+import { fetchTradeMarket, type TradeMarketSnapshot } from './tradeMarketClient';
 
 const tradeMarketSource: SnapshotSource<TradeMarketSnapshot> = {
   readStored: getCachedTradeMarket,

@@ -131,7 +131,11 @@ FROM n;
     std::jthread tracker([&](std::stop_token stop) {
       tracker_loop(std::make_shared<NoGame>(), state, stop);
     });
+    const auto until = std::chrono::steady_clock::now() + testing::kPatience;
     while (!filled()) {
+      ASSERT_TRUE(std::chrono::steady_clock::now() < until)
+          << "the tracker had not filled the search index within the tests' patience (" << writes
+          << " setting writes made)";
       if (!watch.next_batch()) continue;
       const auto path = dir.path() / ("Game" + std::to_string(++writes) + ".log");
       auto saved = save_log_path_setting(state.db_path, path);

@@ -33,13 +33,13 @@ struct Answer {
     return [this](Result<T> r) { promise.set_value(std::move(r)); };
   }
   Result<T> get() { return future.get(); }
-  // Within a deadline so generous that only a fault misses it.
-  bool arrives() { return future.wait_for(std::chrono::seconds(60)) == std::future_status::ready; }
+  // Within the tests' patience, so only a fault misses it.
+  bool arrives() { return future.wait_for(keldra::testing::kPatience) == std::future_status::ready; }
 };
 
-// Waits until `holds` is true, within the same generous deadline.
+// Waits until `holds` is true, within the same patience.
 bool eventually(const std::function<bool()>& holds) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  const auto deadline = std::chrono::steady_clock::now() + keldra::testing::kPatience;
   while (!holds()) {
     if (std::chrono::steady_clock::now() > deadline) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));

@@ -7,7 +7,7 @@ import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import type { Route } from 'playwright-core';
 import { afterEach, describe, expect, it } from 'vitest';
-import { parseStoredTradeMarket, tradeMarketKey } from '../../trading/tradeMarketClient';
+import { parseStoredTradeMarket, tradeMarketKey } from '../../trading/storedTradeMarket';
 import { findTradeRoutes } from '../../trading/tradeRouteSearch';
 import { artifactPath, closeAndCheck, openPreview, type PreviewSession } from './harness';
 
