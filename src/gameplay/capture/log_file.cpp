@@ -76,7 +76,8 @@ Status LogFile::seek(std::uint64_t offset) {
 
 namespace {
 
-// No identity or token the redaction looks for is longer.
+// Longer than any identity or token a log holds: an unfinished word longer
+// than this is cut, not left out.
 constexpr std::size_t kLongestValue = 4096;
 
 // The head of a cut line ends on a whole character and before an unfinished

@@ -65,8 +65,9 @@ inline constexpr std::size_t kLineHeadBytes = 64 << 10;
 
 // One line as read.
 struct LogLine {
-  // The whole line with its "\n"; of a line longer than kLineHeadBytes, its
-  // head only (no "\n").
+  // The whole line with its "\n"; of a line longer than kLineHeadBytes, at
+  // most that much of its head, ending on a whole character and before an
+  // unfinished word (no "\n").
   std::string_view text;
   std::uint64_t bytes = 0;  // in the file, "\n" included, however much `text` holds
 };
