@@ -132,6 +132,22 @@ TEST(ImportArchivedLog, StoresCompleteLinesAndAlwaysEndsTheSession) {
   }
 }
 
+TEST(ImportArchivedLog, StoresTheHeadOfAnOverlongLineAndEveryLineAfterIt) {
+  const std::string a = testing::event_line("T1", "Ev", "a") + "\n";
+  const std::string overlong = testing::overlong_line("T2");
+  const std::string b = testing::event_line("T3", "Ev", "b") + "\n";
+  TempDir dir;
+  const GameplayState state = testing::make_store(dir.path());
+  const fs::path archive = dir.path() / "LIVE" / "logbackups" / "old.log";
+  testing::write_file(archive, a + overlong + b);
+  ASSERT_OK(import_archived_log(state, archive));
+  EXPECT_EQ(texts(state.db_path, "SELECT substr(summary, 1, 12) || details_json FROM game_events ORDER BY id"),
+            (std::vector<std::string>{"a{}", "early[kept] {\"early\":\"kept\"}", "b{}"}));
+  EXPECT_EQ(texts(state.db_path, "SELECT last_offset || ' ' || line_count || ' ' || event_count || ' ' || "
+                                 "ended_at FROM game_sessions"),
+            std::vector<std::string>{std::to_string(a.size() + overlong.size() + b.size()) + " 3 3 T3"});
+}
+
 TEST(ImportArchivedLog, AFailedImportKeepsItsRowAndIsNotPendingAgain) {
   TempDir dir;
   const GameplayState state = testing::make_store(dir.path());

@@ -59,7 +59,7 @@ void ClassifiedLines::read_all() {
   try {
     LineReader reader(file_);
     ClassifiedChunk chunk;
-    std::string_view line;
+    LogLine line;
     bool more = true;
     while (more) {
       auto got = reader.next(line);
@@ -70,9 +70,9 @@ void ClassifiedLines::read_all() {
         more = false;
       } else {
         ++chunk.lines;
-        chunk.bytes += line.size();
+        chunk.bytes += line.bytes;
         const auto now = std::chrono::system_clock::now();
-        if (auto ev = classify_line(strip_line_break(line), now, owner_))
+        if (auto ev = classify_line(strip_line_break(line.text), now, owner_))
           chunk.events.push_back(std::move(*ev));
         if (chunk.lines < kChunkLines) continue;
       }

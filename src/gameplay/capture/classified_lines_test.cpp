@@ -29,11 +29,11 @@ ClassifiedChunk read_directly(const std::filesystem::path& path) {
   EXPECT_OK(file);
   LineReader reader(*file);
   ClassifiedChunk all;
-  std::string_view line;
+  LogLine line;
   for (auto got = reader.next(line); got && *got; got = reader.next(line)) {
     ++all.lines;
-    all.bytes += line.size();
-    if (auto ev = classify_line(strip_line_break(line))) all.events.push_back(std::move(*ev));
+    all.bytes += line.bytes;
+    if (auto ev = classify_line(strip_line_break(line.text))) all.events.push_back(std::move(*ev));
   }
   return all;
 }

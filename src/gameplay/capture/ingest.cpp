@@ -54,13 +54,13 @@ Status learn_owner_from_head(const std::filesystem::path& path, std::uint64_t of
   auto file = LogFile::open(path);
   TRY(file);
   LineReader reader(*file);
-  std::string_view line;
+  LogLine line;
   for (std::uint64_t read = 0; read < head;) {
     auto got = reader.next(line);
     TRY(got);
     if (!*got) break;
-    read += line.size();
-    owner.learn(strip_line_break(line));
+    read += line.bytes;
+    owner.learn(strip_line_break(line.text));
   }
   return {};
 }

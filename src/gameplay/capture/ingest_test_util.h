@@ -19,6 +19,7 @@
 
 #include "base/test_util.h"
 #include "gameplay/capture/gameplay_state.h"
+#include "gameplay/capture/log_file.h"
 
 namespace keldra::testing {
 
@@ -62,6 +63,13 @@ inline std::int64_t number(const fs::path& db_path, const std::string& sql) {
 inline std::string event_line(std::string_view stamp, std::string_view name,
                               std::string_view text = "x") {
   return "<" + std::string(stamp) + "> [Notice] <" + std::string(name) + "> " + std::string(text);
+}
+
+// An event line far longer than the head the reader keeps of it: a detail in
+// that head, another past it, and its "\n".
+inline std::string overlong_line(std::string_view stamp) {
+  return event_line(stamp, "Ev", "early[kept] " + std::string(2 * kLineHeadBytes, 'x') + " late[skipped]") +
+         "\n";
 }
 
 // Runs fn() and tells whether it returned within the tests' patience. A FIFO

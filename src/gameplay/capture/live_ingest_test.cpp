@@ -207,6 +207,33 @@ TEST(ProcessLiveLog, ResumesAfterARestartWithoutStoringAnyEventTwice) {
             static_cast<std::int64_t>(fixture.size()));
 }
 
+// A line longer than the reader keeps, still being written over several
+// passes: it is stored once, from its head, and the lines after it whole.
+TEST(ProcessLiveLog, StoresTheHeadOfAnOverlongLineAndEveryLineAfterIt) {
+  const std::string a = line(1, "a"), overlong = testing::overlong_line(at(2)), b = line(3, "b");
+  const std::size_t third = overlong.size() / 3;
+  const std::pair<std::string, std::uint64_t> passes[] = {
+      {a + overlong.substr(0, third), 1},
+      {overlong.substr(third, third), 0},
+      {overlong.substr(2 * third) + b, 2},
+  };
+  TempDir dir;
+  const GameplayState state = testing::make_store(dir.path());
+  const auto log = dir.path() / "LIVE" / "Game.log";
+  testing::write_file(log, "");
+  for (const auto& [bytes, inserted] : passes) {
+    testing::append_file(log, bytes);
+    auto stored = process_live_log(state, log);
+    ASSERT_OK(stored);
+    EXPECT_EQ(*stored, inserted);
+  }
+  EXPECT_EQ(texts(state.db_path, "SELECT substr(summary, 1, 12) || details_json FROM game_events ORDER BY id"),
+            (std::vector<std::string>{"a{}", "early[kept] {\"early\":\"kept\"}", "b{}"}));
+  EXPECT_EQ(texts(state.db_path, "SELECT last_offset || ' ' || line_count || ' ' || event_count || ' ' || "
+                                 "COALESCE(ended_at, 'open') FROM game_sessions"),
+            std::vector<std::string>{counters(a.size() + overlong.size() + b.size(), 3, 3)});
+}
+
 // The owner's identity, stated once near the start, goes from the lines after
 // it whether the tracker kept it in memory or learned it again from the log's
 // head after a restart; it is written nowhere.

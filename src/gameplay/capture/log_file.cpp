@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <system_error>
@@ -73,9 +74,44 @@ Status LogFile::seek(std::uint64_t offset) {
   return {};
 }
 
-Result<bool> LineReader::next(std::string_view& line) {
+namespace {
+
+// Longer than any identity or token a log holds: an unfinished word longer
+// than this is cut, not left out.
+constexpr std::size_t kLongestValue = 4096;
+
+// The head of a cut line ends on a whole character and before an unfinished
+// word: that word may be the first part of a value redaction knows only whole.
+std::string_view cut_head(std::string_view head) {
+  std::size_t lead = head.size();
+  while (lead > 0 && head.size() - lead < 4 && (static_cast<unsigned char>(head[lead - 1]) & 0xC0) == 0x80)
+    --lead;
+  if (lead > 0) {
+    const auto c = static_cast<unsigned char>(head[lead - 1]);
+    const std::size_t len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+    if (lead - 1 + len > head.size()) head = head.substr(0, lead - 1);
+  }
+  const std::size_t from = head.size() > kLongestValue ? head.size() - kLongestValue : 0;
+  if (const auto space = head.find_last_of(" \t"); space != std::string_view::npos && space > from)
+    head = head.substr(0, space);
+  return head;
+}
+
+}  // namespace
+
+void LineReader::keep(const char* bytes, std::size_t n) {
+  if (n == 0) return;
+  if (carry_.size() < kLineHeadBytes) {
+    if (carry_.capacity() < kLineHeadBytes) carry_.reserve(kLineHeadBytes);
+    carry_.append(bytes, std::min(n, kLineHeadBytes - carry_.size()));
+  }
+  carry_bytes_ += n;
+}
+
+Result<bool> LineReader::next(LogLine& line) {
   if (carry_handed_out_) {
     carry_.clear();
+    carry_bytes_ = 0;
     carry_handed_out_ = false;
   }
   for (;;) {
@@ -83,16 +119,17 @@ Result<bool> LineReader::next(std::string_view& line) {
     if (const void* nl = std::memchr(start, '\n', end_ - begin_)) {
       const std::size_t len = static_cast<const char*>(nl) - start + 1;
       begin_ += len;
-      if (carry_.empty()) {
-        line = std::string_view(start, len);
+      if (carry_bytes_ == 0) {
+        line = {std::string_view(start, len), len};
       } else {
-        carry_.append(start, len);
-        line = carry_;
+        keep(start, len);
+        const bool cut = carry_bytes_ > kLineHeadBytes;
+        line = {cut ? cut_head(carry_) : std::string_view(carry_), carry_bytes_};
         carry_handed_out_ = true;
       }
       return true;
     }
-    carry_.append(start, end_ - begin_);
+    keep(start, end_ - begin_);
     begin_ = end_ = 0;
     ssize_t got;
     do {
@@ -113,11 +150,11 @@ std::optional<std::string> first_timestamp(const std::filesystem::path& path) {
   auto file = LogFile::open(path);
   if (!file) return std::nullopt;
   LineReader reader(*file);
-  std::string_view line;
+  LogLine read;
   for (int n = 0; n < kTimestampScanLines; ++n) {
-    auto got = reader.next(line);
+    auto got = reader.next(read);
     if (!got || !*got) return std::nullopt;
-    line = strip_line_break(line);
+    const std::string_view line = strip_line_break(read.text);
     auto stamp = is_valid_utf8(line) ? parse_timestamp(line) : parse_timestamp(decode_lossy(line));
     if (stamp) return stamp;
   }

@@ -57,24 +57,48 @@ class LogFile {
   int fd_;
 };
 
+// What is stored of a line is at most 4,000 characters (16,000 bytes of
+// UTF-8). A head four times that leaves room for the values redaction
+// shortens, and stays cheap to classify; the rest of a longer line is read
+// past, not kept.
+inline constexpr std::size_t kLineHeadBytes = 64 << 10;
+
+// One line as read.
+struct LogLine {
+  // The whole line with its "\n"; of a line longer than kLineHeadBytes, at
+  // most that much of its head, ending on a whole character and before an
+  // unfinished word (no "\n").
+  std::string_view text;
+  std::uint64_t bytes = 0;  // in the file, "\n" included, however much `text` holds
+};
+
 // Complete lines of an open log, from its current position, through a buffer
 // of 8,192 bytes. A last line without "\n" is never handed out (nor decoded):
-// the game is still writing it.
+// the game is still writing it. Memory stays bounded whatever the lines' length.
 class LineReader {
  public:
   explicit LineReader(const LogFile& file) : fd_(file.fd()) {}
 
-  // true with `line` = the next complete line, its "\n" included; false at the
-  // end of the complete lines; the operating system's error text when a read
-  // fails. `line` stays valid until the next call.
-  Result<bool> next(std::string_view& line);
+  // true with `line` = the next complete line; false at the end of the
+  // complete lines; the operating system's error text when a read fails.
+  // `line.text` stays valid until the next call.
+  Result<bool> next(LogLine& line);
+
+  // Bytes held for lines, however long they are.
+  std::size_t held_bytes() const { return sizeof buf_ + carry_.capacity(); }
 
  private:
+  void keep(const char* bytes, std::size_t n);
+
+  static constexpr std::size_t kReadBytes = 8192;
+  static_assert(kLineHeadBytes >= kReadBytes, "a line inside one read is never cut");
+
   int fd_;
-  char buf_[8192];
+  char buf_[kReadBytes];
   std::size_t begin_ = 0;
   std::size_t end_ = 0;
-  std::string carry_;  // a line that spans reads
+  std::string carry_;  // the head of a line that spans reads
+  std::uint64_t carry_bytes_ = 0;  // that line's bytes so far
   bool carry_handed_out_ = false;
 };
 

@@ -69,9 +69,11 @@ TEST(StripLineBreak, RemovesEveryTrailingBreakOnly) {
 
 std::vector<std::string> read_lines(LineReader& reader) {
   std::vector<std::string> lines;
-  std::string_view line;
-  for (auto got = reader.next(line); got.ok() && *got; got = reader.next(line))
-    lines.emplace_back(line);
+  LogLine line;
+  for (auto got = reader.next(line); got.ok() && *got; got = reader.next(line)) {
+    EXPECT_EQ(line.bytes, line.text.size());
+    lines.emplace_back(line.text);
+  }
   return lines;
 }
 
@@ -88,6 +90,64 @@ TEST(LineReader, GivesCompleteLinesAcrossBufferBoundsAndKeepsThePartialOne) {
   // The game finishes the line: the same reader hands it out whole.
   testing::append_file(path, "ial\n");
   EXPECT_EQ(read_lines(reader), std::vector<std::string>{"partial\n"});
+}
+
+TEST(LineReader, KeepsABoundedHeadOfAnOverlongLineAndCountsAllOfIt) {
+  const std::string filler(kLineHeadBytes - 6, 'x');
+  struct Case {
+    const char* name;
+    std::string line;  // without its "\n"
+    std::size_t head;  // bytes of it handed out
+  };
+  const Case cases[] = {
+      {"no white space: cut at the bound", std::string(3 * kLineHeadBytes, 'x'), kLineHeadBytes},
+      {"cut inside a character: before it", "x" + filler + "ab\xC3\xA9\xC3\xA9", kLineHeadBytes - 1},
+      {"cut inside a word: before the word", filler + " accountId[123456789]", filler.size()},
+      {"cut inside a word longer than any value: at the bound",
+       std::string(100, 'x') + " " + std::string(kLineHeadBytes, 'w'), kLineHeadBytes},
+      {"one byte over", std::string(kLineHeadBytes, 'y'), kLineHeadBytes},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto path = dir.path() / "Game.log";
+    testing::write_file(path, "a\n" + c.line + "\nb\n");
+    auto file = LogFile::open(path);
+    ASSERT_OK(file);
+    LineReader reader(*file);
+    LogLine line;
+    ASSERT_TRUE(*reader.next(line));
+    ASSERT_TRUE(*reader.next(line));
+    EXPECT_EQ(line.text, std::string_view(c.line).substr(0, c.head));
+    EXPECT_EQ(line.bytes, c.line.size() + 1);
+    ASSERT_TRUE(*reader.next(line));
+    EXPECT_EQ(line.text, "b\n");
+    EXPECT_LE(reader.held_bytes(), kLineHeadBytes + 8192);
+  }
+}
+
+TEST(LineReader, HoldsAnOverlongPartialLineBoundedUntilItEnds) {
+  TempDir dir;
+  const auto path = dir.path() / "Game.log";
+  const std::string part(kLineHeadBytes, 'p');
+  testing::write_file(path, "a\n");
+  auto file = LogFile::open(path);
+  ASSERT_OK(file);
+  LineReader reader(*file);
+  LogLine line;
+  ASSERT_TRUE(*reader.next(line));
+  for (int i = 0; i < 8; ++i) {  // the game writes on; no line yet, and no more memory
+    testing::append_file(path, part);
+    EXPECT_FALSE(*reader.next(line));
+    EXPECT_LE(reader.held_bytes(), kLineHeadBytes + 8192);
+  }
+  testing::append_file(path, "\nb\n");
+  ASSERT_TRUE(*reader.next(line));
+  EXPECT_EQ(line.text, std::string_view(part));
+  EXPECT_EQ(line.bytes, 8 * part.size() + 1);
+  ASSERT_TRUE(*reader.next(line));
+  EXPECT_EQ(line.text, "b\n");
+  EXPECT_FALSE(*reader.next(line));
 }
 
 TEST(LineReader, StartsAtTheSoughtOffset) {

@@ -37,15 +37,15 @@ Result<bool> holds_stored_lines(Connection& db, const fs::path& path, const Cand
   LineReader reader(*file);
   std::uint64_t offset = 0;
   std::uint64_t lines = 0;
-  std::string_view line;
+  LogLine line;
   OwnerIdentity owner;  // learned line by line, as the live passes did
   while (offset < candidate.launch.last_offset) {
     auto got = reader.next(line);
     TRY(got);
     if (!*got) return false;  // shorter than what was read live
-    offset += line.size();
+    offset += line.bytes;
     if (++lines > candidate.line_count) return false;
-    auto ev = classify_line(strip_line_break(line), std::chrono::system_clock::now(), owner);
+    auto ev = classify_line(strip_line_break(line.text), std::chrono::system_clock::now(), owner);
     if (!ev) continue;
     auto row = stored->step();
     TRY(row);
