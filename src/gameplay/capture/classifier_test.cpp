@@ -247,10 +247,11 @@ TEST(ClassifyLine, IdentityFormsByShape) {
     std::string text, redacted, details;
   };
   const Case cases[] = {
-      // entity ids after an inventory key stay (the owner's own go as learned values)
+      // an inventory naming a location is the player's own: its GEID goes,
+      // learned or not; entity ids after an inventory key stay
       {"Request[3] Inventory[202011112222:Location:5501]",
-       "Request[3] Inventory[202011112222:Location:5501]",
-       R"({"Inventory":"202011112222:Location:5501","Request":"3"})"},
+       "Request[3] Inventory[[redacted]:Location:5501]",
+       R"({"Inventory":"[redacted]:Location:5501","Request":"3"})"},
       {"Source[2020111122] SourceInventory[202011:Container:0] inventoryID[2020111122223333] "
        "TargetInventory[2020111122:x] Target[2020111122] Data[2020111122]",
        "Source[2020111122] SourceInventory[202011:Container:0] inventoryID[2020111122223333] "
