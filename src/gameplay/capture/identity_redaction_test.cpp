@@ -113,6 +113,8 @@ TEST(IdentityScan, IdentitiesByShape) {
        "Source[[redacted]:Location:]"},
       {"Inventory[202011] SourceInventory[202011:Container:0] 9_Inventory[202011] Inventory[202011",
        "Inventory[202011] SourceInventory[202011:Container:0] 9_Inventory[202011] Inventory[202011"},
+      {"Inventory[20201] Inventory[202011x] XInventory[202011] Inventory [202011]",
+       "Inventory[20201] Inventory[202011x] XInventory[202011] Inventory [202011]"},
       {"Inventory[20201:Location:5] Inventory[202011x:Location:5] XInventory[202011:Location:5] "
        "Inventory [202011:Location:5] Inventory[202011:location:5] Inventory[x202011:Location:5]",
        "Inventory[20201:Location:5] Inventory[202011x:Location:5] XInventory[202011:Location:5] "
