@@ -73,16 +73,35 @@ std::string event_type_for(const std::string& name, std::string_view lower_line)
   return name;
 }
 
-// `owner`: only when the line holds one of its values.
-Details collect_details(std::string_view line, const OwnerIdentity* owner) {
+// The keys the typed numbers are read from, in order of preference.
+const Words kQuantityKeys = {"quantity", "unitAmount", "Entities"};
+const Words kAmountKeys = {"client_price", "price", "payout", "amount"};
+
+bool is_number_key(std::string_view key) {
+  for (Words keys : {kQuantityKeys, kAmountKeys})
+    for (std::string_view k : keys)
+      if (key == k) return true;
+  return false;
+}
+
+// The line's pairs as stored, and the values of the number keys as written:
+// an amount is a number even when it equals a learned id. `owner`: only when
+// the line holds one of its values.
+struct LinePairs {
   Details details;
+  Details numbers;
+};
+
+LinePairs collect_details(std::string_view line, const OwnerIdentity* owner) {
+  LinePairs pairs;
   for_each_detail_pair(line, [&](std::string_view key, std::string_view value, const Match&) {
     std::string stored_key = owner ? owner->redact(key) : std::string(key);
-    details[std::move(stored_key)] = is_sensitive_key(key)
-                                         ? std::string("[redacted]")
-                                         : truncate_chars(redact_detail_value(value, owner), 500);
+    pairs.details[std::move(stored_key)] = is_sensitive_key(key)
+                                               ? std::string(kRedacted)
+                                               : truncate_chars(redact_detail_value(key, value, owner), 500);
+    if (is_number_key(key)) pairs.numbers[std::string(key)] = truncate_chars(value, 500);
   });
-  return details;
+  return pairs;
 }
 
 // The value of every sensitive key[value] pair replaced, as the details do.
@@ -92,7 +111,7 @@ std::string redact_sensitive_pairs(std::string_view text) {
   for_each_detail_pair(text, [&](std::string_view key, std::string_view, const Match& m) {
     if (!is_sensitive_key(key)) return;
     out.append(text.substr(copied, m.groups[0].end - copied));
-    out.append("[redacted]");
+    out.append(kRedacted);
     copied = m.whole.end;
   });
   if (copied == 0) return std::string(text);
@@ -185,7 +204,7 @@ std::optional<double> parse_log_number(std::string_view text) {
 std::optional<std::string> lookup_text_field(const Details& details, Words keys) {
   for (std::string_view key : keys) {
     const auto it = details.find(std::string(key));
-    if (it != details.end() && !it->second.empty() && it->second != "[redacted]") return it->second;
+    if (it != details.end() && !it->second.empty() && it->second != kRedacted) return it->second;
   }
   return std::nullopt;
 }
@@ -225,13 +244,14 @@ std::optional<ParsedEvent> classify_line(std::string_view raw,
   ParsedEvent ev;
   ev.category = category_for(ascii_lower(name), lower_line);
 
-  Details details = collect_details(line, owned);
+  LinePairs pairs = collect_details(line, owned);
+  Details& details = pairs.details;
   ev.mission_id = lookup_text_field(details, {"MissionId", "mission_id", "missionId"});
   ev.objective_id = lookup_text_field(details, {"ObjectiveId", "objective_id", "objectiveId"});
   ev.item = lookup_text_field(details, {"itemName", "item", "commodityName", "resourceName"});
   ev.location = lookup_text_field(details, {"Location", "location", "LandingArea", "shopName"});
-  ev.quantity = lookup_number_field(details, {"quantity", "unitAmount", "Entities"});
-  ev.amount = lookup_number_field(details, {"client_price", "price", "payout", "amount"});
+  ev.quantity = lookup_number_field(pairs.numbers, kQuantityKeys);
+  ev.amount = lookup_number_field(pairs.numbers, kAmountKeys);
 
   ev.event_type = event_type_for(name, lower_line);
   if (ev.event_type == event_type::kMissionReward) {

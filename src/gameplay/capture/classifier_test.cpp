@@ -9,6 +9,7 @@
 
 #include "base/text.h"
 #include "gameplay/capture/identity_redaction.h"
+#include "gameplay/capture/owner_identity.h"
 #include "gameplay/capture/patterns.h"
 
 namespace keldra {
@@ -247,10 +248,11 @@ TEST(ClassifyLine, IdentityFormsByShape) {
     std::string text, redacted, details;
   };
   const Case cases[] = {
-      // entity ids after an inventory key stay (the owner's own go as learned values)
+      // an inventory naming a location is the player's own: its GEID goes,
+      // learned or not; entity ids after an inventory key stay
       {"Request[3] Inventory[202011112222:Location:5501]",
-       "Request[3] Inventory[202011112222:Location:5501]",
-       R"({"Inventory":"202011112222:Location:5501","Request":"3"})"},
+       "Request[3] Inventory[[redacted]:Location:5501]",
+       R"({"Inventory":"[redacted]:Location:5501","Request":"3"})"},
       {"Source[2020111122] SourceInventory[202011:Container:0] inventoryID[2020111122223333] "
        "TargetInventory[2020111122:x] Target[2020111122] Data[2020111122]",
        "Source[2020111122] SourceInventory[202011:Container:0] inventoryID[2020111122223333] "
@@ -287,6 +289,12 @@ TEST(ClassifyLine, IdentityFormsByShape) {
        "Stowed 'Medical Pen' [3] for '[redacted]' [redacted] by storing item", "{}"},
       {"CActor::Kill: 'SomeHandle' [202011112222] in zone 'Zone_A' killed by \"Other\" [202033334444]",
        "CActor::Kill: '[redacted]' [redacted] in zone 'Zone_A' killed by \"[redacted]\" [redacted]", "{}"},
+      // an entity's name with its id stays beside another player's that goes
+      {"Lift 'LoadingPlatformManager_ShipElevator_HangarSmallTop' [1234567890123] called by 'SomeHandle' "
+       "[202011112222]",
+       "Lift 'LoadingPlatformManager_ShipElevator_HangarSmallTop' [1234567890123] called by '[redacted]' "
+       "[redacted]",
+       "{}"},
       {"Stored 'Medical Pen' [99999] and \"Ammo\" [12] 'Box'[202011112222]",
        "Stored 'Medical Pen' [99999] and \"Ammo\" [12] 'Box'[202011112222]", "{}"},
       // a bracketed digit id after a redacted name
@@ -374,6 +382,49 @@ TEST(ClassifyLine, HostileLinesEndWithinTheMatchLimit) {
   ASSERT_TRUE(bad);
   EXPECT_EQ(bad->category, "Other");
   EXPECT_EQ(bad->details_json, "{\"value\":\"\xEF\xBF\xBD\"}");
+}
+
+// A log that never states its owner (reworded statements, a cut log, an
+// excerpt): the real log without its statement lines, with the player's own
+// inventory and a container in the forms of a newer build. The inventory's
+// GEID goes from every field, learned or not; the container's id stays.
+TEST(ClassifyLine, RealGameLogThatNeverStatesItsOwner) {
+  std::ifstream in(KELDRA_FIXTURES_DIR "/live-4.2-wine.log", std::ios::binary);
+  ASSERT_TRUE(in);
+  std::vector<std::string> lines;
+  int statements = 0;
+  for (std::string line; std::getline(in, line);) {
+    OwnerIdentity stated;
+    stated.learn(line);
+    if (!stated.empty()) {
+      ++statements;
+      continue;
+    }
+    lines.push_back(line);
+  }
+  ASSERT_EQ(statements, 7);
+  const std::string stamp = "<2025-07-11T19:36:00.000Z> [Notice] ";
+  for (const char* line :
+       {"<RequestLocationInventory> Player[DualWieldCargo] requested inventory for Location[Stanton_ArcCorp] "
+        "Inventory[1652095720084:Location:3372] Request[4]",
+        "<CEntityComponentItemTransfer::MoveItem> SourceInventory[1652095720084:Location:3372] "
+        "TargetInventory[200000004821:Container:0] inventoryID[1652095720084:Location:3372] quantity[1]",
+        "<InventoryManagement::OnContainerChanged> Inventory[200000004821:Container:0] Data[200000004821]"})
+    lines.push_back(stamp + line);
+
+  OwnerIdentity owner;
+  int containers = 0;
+  for (const std::string& line : lines) {
+    const auto ev = classify_line(line, kNow, owner);
+    if (!ev) continue;
+    const std::string location = ev->location.value_or(""), item = ev->item.value_or("");
+    for (const std::string* field : {&ev->raw_sanitized, &ev->summary, &ev->title, &ev->details_json, &location, &item})
+      EXPECT_EQ(field->find("1652095720084"), std::string::npos) << *field;
+    containers += ev->raw_sanitized.find("200000004821:Container:0") != std::string::npos;
+    containers += ev->details_json.find("200000004821:Container:0") != std::string::npos;
+  }
+  EXPECT_TRUE(owner.empty());
+  EXPECT_EQ(containers, 4);
 }
 
 TEST(LookupNumberField, FirstTokenWithoutCommas) {

@@ -8,17 +8,12 @@
 namespace keldra {
 namespace {
 
-constexpr std::string_view kRedacted = "[redacted]";
 // Shorter digit runs are counts and request numbers; the game's ids are longer.
 constexpr std::size_t kIdDigits = 6;
 constexpr std::size_t kUuidLength = 36;
 
-constexpr bool is_ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
-constexpr bool is_alnum(char c) { return is_ascii_letter(c) || is_digit(c); }
-constexpr bool is_word_char(char c) { return is_alnum(c) || c == '_'; }
-constexpr bool is_handle_char(char c) { return is_word_char(c) || c == '-'; }
-constexpr bool is_hex(char c) { return is_digit(c) || ((c | 0x20) >= 'a' && (c | 0x20) <= 'f'); }
+constexpr bool is_alnum(char c) { return is_ascii_letter(c) || is_ascii_digit(c); }
+constexpr bool is_hex(char c) { return is_ascii_digit(c) || ((c | 0x20) >= 'a' && (c | 0x20) <= 'f'); }
 constexpr char fold(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c | 0x20) : c; }
 
 // `word` ends at `end`, in any ASCII letter case.
@@ -69,8 +64,16 @@ bool value_word_ends_at(std::string_view text, std::size_t end) {
 // End of the run of digits at `at` when it has `min` digits or more, else npos.
 std::size_t digits_end(std::string_view text, std::size_t at, std::size_t min) {
   std::size_t end = at;
-  while (end < text.size() && is_digit(text[end])) ++end;
+  while (end < text.size() && is_ascii_digit(text[end])) ++end;
   return end - at >= min ? end : std::string_view::npos;
+}
+
+// The end of the GEID that opens an inventory's value at `at` naming a
+// ":Location:" (the player's own inventory), else npos.
+std::size_t location_owner_end(std::string_view text, std::size_t at) {
+  const std::size_t end = digits_end(text, at, kIdDigits);
+  if (end == std::string_view::npos || !has_at(text, end, ":Location:")) return std::string_view::npos;
+  return end;
 }
 
 bool is_uuid_at(std::string_view text, std::size_t at) {
@@ -129,7 +132,11 @@ class IdentityScan {
     owned_ = owner_.next(0);
   }
 
-  std::string run() {
+  // `inventory_value`: the text is an inventory key's value.
+  std::string run(bool inventory_value = false) {
+    if (inventory_value)
+      if (const std::size_t end = location_owner_end(text_, 0); end != std::string_view::npos)
+        replace({{0, end}, {}});
     if (owned_.matched())
       scan<true>();
     else
@@ -142,7 +149,7 @@ class IdentityScan {
  private:
   template <bool kOwned>
   void scan() {
-    for (std::size_t i = 0; i < text_.size(); ++i) {
+    for (std::size_t i = copied_; i < text_.size(); ++i) {
       if (kOwned && i == owned_.begin) {
         i = replace({owned_, {}}) - 1;
         continue;
@@ -165,6 +172,7 @@ class IdentityScan {
       case ' ':
         return handle_in_account(i);
       case '[':
+        if (Found f = inventory_location(i); f.first.matched()) return f;
         if (Found f = id_after_redacted(i); f.first.matched()) return f;
         return quoted_handle_and_id(i);
       default:
@@ -223,11 +231,27 @@ class IdentityScan {
           if (close == std::string_view::npos) return {};
           return {next, close + 1};  // brackets and all, as key[value] pairs are
         }
-        if (is_digit(text_[next])) return {next, digits_end(text_, next, 1)};
+        if (is_ascii_digit(text_[next])) return {next, digits_end(text_, next, 1)};
         return {};
       default:
         return {};
     }
+  }
+
+  // The GEID opening the value of an inventory key[value] pair that names a
+  // ":Location:". The key is read as the pairs' keys are: from the first
+  // letter of the word before "[".
+  Found inventory_location(std::size_t open) {
+    if (open == 0 || open + 1 >= text_.size() || !is_ascii_digit(text_[open + 1]) ||
+        !is_word_char(text_[open - 1]))
+      return {};
+    std::size_t key = open;
+    while (key > copied_ && is_word_char(text_[key - 1])) --key;
+    while (key < open && !is_ascii_letter(text_[key])) ++key;
+    if (!is_inventory_key(text_.substr(key, open - key))) return {};
+    const std::size_t end = location_owner_end(text_, open + 1);
+    if (end == std::string_view::npos) return {};
+    return {{open + 1, end}, {}};
   }
 
   // The account id of a URN: account:integer:<digits>.
@@ -265,41 +289,64 @@ class IdentityScan {
   // reuse the answer, and no walk goes back into a run already walked.
   bool in_account_pairs(std::size_t key, std::size_t end) {
     if (key >= run_.begin && key < run_.end) return run_.holds;
-    auto word_start = [&](std::size_t at) {
-      while (at > 0 && text_[at - 1] != ' ') --at;
-      return at;
-    };
-    auto word_end = [&](std::size_t at) {
-      while (at < text_.size() && text_[at] != ' ') ++at;
-      return at;
-    };
-    auto is_account_key = [](std::string_view k) { return is_word(k, "geid") || is_word(k, "accountid"); };
-    bool holds = false;
     const std::size_t floor = run_.end == std::string_view::npos ? 0 : run_.end;
-    std::size_t begin = key;
-    while (begin >= floor + 3 && has_at(text_, begin - 3, " - ")) {
-      const std::size_t value_begin = word_start(begin - 3);
-      if (value_begin == begin - 3 || value_begin <= floor) break;
+    const PairWalk before = walk_pairs_back(key, floor);
+    const PairWalk after = walk_pairs_on(end);
+    run_ = {before.to, after.to, before.holds || after.holds};
+    return run_.holds;
+  }
+
+  // Where a walk over " - "-separated pairs stopped, and whether a key it
+  // passed was the account's.
+  struct PairWalk {
+    std::size_t to;
+    bool holds = false;
+  };
+
+  static bool is_account_key(std::string_view key) { return is_word(key, "geid") || is_word(key, "accountid"); }
+
+  std::size_t word_start(std::size_t at) const {
+    while (at > 0 && text_[at - 1] != ' ') --at;
+    return at;
+  }
+
+  std::size_t word_end(std::size_t at) const {
+    while (at < text_.size() && text_[at] != ' ') ++at;
+    return at;
+  }
+
+  // From the pair whose key starts at `key` back over each " - key value"
+  // before it, never below `floor`: the run's first key.
+  PairWalk walk_pairs_back(std::size_t key, std::size_t floor) const {
+    PairWalk walk{key};
+    while (walk.to >= floor + 3 && has_at(text_, walk.to - 3, " - ")) {
+      const std::size_t value_begin = word_start(walk.to - 3);
+      if (value_begin == walk.to - 3 || value_begin <= floor) break;
       const std::size_t key_begin = word_start(value_begin - 1);
       if (key_begin == value_begin - 1 || key_begin < floor) break;
-      holds = holds || is_account_key(text_.substr(key_begin, value_begin - 1 - key_begin));
-      begin = key_begin;
+      walk.holds = walk.holds || is_account_key(text_.substr(key_begin, value_begin - 1 - key_begin));
+      walk.to = key_begin;
     }
-    while (has_at(text_, end, " - ")) {
-      const std::size_t key_begin = end + 3, key_end = word_end(key_begin);
+    return walk;
+  }
+
+  // From the end of a pair on over each " - key value" after it: the run's end.
+  PairWalk walk_pairs_on(std::size_t end) const {
+    PairWalk walk{end};
+    while (has_at(text_, walk.to, " - ")) {
+      const std::size_t key_begin = walk.to + 3, key_end = word_end(key_begin);
       if (key_end == key_begin || key_end == text_.size()) break;
       const std::size_t value_end = word_end(key_end + 1);
       if (value_end == key_end + 1) break;
-      holds = holds || is_account_key(text_.substr(key_begin, key_end - key_begin));
-      end = value_end;
+      walk.holds = walk.holds || is_account_key(text_.substr(key_begin, key_end - key_begin));
+      walk.to = value_end;
     }
-    run_ = {begin, end, holds};
-    return holds;
+    return walk;
   }
 
   // The " [<digit id>]" at `open`, after a space: its end, else npos.
   std::size_t spaced_id_end(std::size_t open) {
-    if (open < 2 || text_[open - 1] != ' ' || open + 1 >= text_.size() || !is_digit(text_[open + 1]))
+    if (open < 2 || text_[open - 1] != ' ' || open + 1 >= text_.size() || !is_ascii_digit(text_[open + 1]))
       return std::string_view::npos;
     const std::size_t end = digits_end(text_, open + 1, kIdDigits);
     if (end == std::string_view::npos || !has_at(text_, end, "]")) return std::string_view::npos;
@@ -309,17 +356,20 @@ class IdentityScan {
   // " [<digit id>]" right after a redacted value: the id of what it named.
   Found id_after_redacted(std::size_t open) {
     const std::size_t end = spaced_id_end(open);
-    if (end == std::string_view::npos) return {};
-    constexpr std::string_view kRedactedSpace = "[redacted] ";
-    if ((copied_ > 0 && copied_ == open - 1) ||
-        (open >= kRedactedSpace.size() && copied_ <= open - kRedactedSpace.size() &&
-         text_.substr(open - kRedactedSpace.size(), kRedactedSpace.size()) == kRedactedSpace))
-      return {{open, end}, {}};
-    return {};
+    if (end == std::string_view::npos || !follows_redacted(open - 1)) return {};
+    return {{open, end}, {}};
+  }
+
+  // Whether a redacted value ends right before `space`: one this scan has
+  // just replaced, or a kRedacted the text already held.
+  bool follows_redacted(std::size_t space) const {
+    if (copied_ > 0 && copied_ == space) return true;
+    return space >= kRedacted.size() && copied_ <= space - kRedacted.size() &&
+           text_.substr(space - kRedacted.size(), kRedacted.size()) == kRedacted;
   }
 
   // A quoted handle with its " [<digit id>]": another player and their id.
-  // An entity's own name ends with "_" and its id; that stays.
+  // An entity's name with its id stays.
   Found quoted_handle_and_id(std::size_t open) {
     const std::size_t end = spaced_id_end(open);
     if (end == std::string_view::npos || open < 3) return {};
@@ -329,9 +379,7 @@ class IdentityScan {
     if (name_open == std::string_view::npos || name_open + 1 == open - 2) return {};
     const std::string_view name = text_.substr(name_open + 1, open - 3 - name_open);
     if (!std::all_of(name.begin(), name.end(), is_handle_char)) return {};
-    const std::string_view id = text_.substr(open + 1, end - open - 2);
-    if (name.size() > id.size() && name.ends_with(id) && name[name.size() - id.size() - 1] == '_')
-      return {};
+    if (is_entity_name(name, text_.substr(open + 1, end - open - 2))) return {};
     const std::size_t name_begin = std::max(name_open + 1, copied_);
     const Span id_span{open, end};
     if (name_begin >= open - 2) return {id_span, {}};
@@ -416,8 +464,19 @@ std::string redact_identity_forms(std::string_view text, const OwnerIdentity* ow
   return IdentityScan(text, true, owner).run();
 }
 
-std::string redact_detail_value(std::string_view value, const OwnerIdentity* owner) {
-  return IdentityScan(value, false, owner).run();
+std::string redact_detail_value(std::string_view key, std::string_view value, const OwnerIdentity* owner) {
+  return IdentityScan(value, false, owner).run(is_inventory_key(key));
+}
+
+bool is_inventory_key(std::string_view key) {
+  static constexpr std::string_view kKeys[] = {"Inventory", "Source", "SourceInventory", "inventoryID",
+                                               "TargetInventory", "Target", "Data"};
+  return std::find(std::begin(kKeys), std::end(kKeys), key) != std::end(kKeys);
+}
+
+bool is_entity_name(std::string_view name, std::string_view id) {
+  const bool own_id = name.size() > id.size() && name.ends_with(id) && name[name.size() - id.size() - 1] == '_';
+  return own_id || std::count(name.begin(), name.end(), '_') >= 2;
 }
 
 }  // namespace keldra

@@ -45,11 +45,11 @@ void bind_event(Statement& insert, std::int64_t session_id, const ParsedEvent& e
       .bind(15, ev.objective_id);
 }
 
-// The owner's identity stated by the complete lines before `offset`, as far
-// as kOwnerHeadBytes.
+// The owner's identity stated by the complete lines before `offset`: all of
+// them, since a value stated anywhere before must not be stored later.
 Status learn_owner_from_head(const std::filesystem::path& path, std::uint64_t offset,
                              OwnerIdentity& owner) {
-  const std::uint64_t head = std::min(offset, kOwnerHeadBytes);
+  const std::uint64_t head = offset;
   if (head == 0) return {};
   auto file = LogFile::open(path);
   TRY(file);

@@ -47,15 +47,12 @@ using BeforeCommit = std::function<Status(const IngestOutcome&)>;
 // the whole call back and gives the operating system's or the database's text.
 // `owner`: what the lines before `offset` told of the log's owner, kept by the
 // caller between calls and grown by the lines stored (unchanged on an error);
-// none, or one whose head_read is false, is learned from the lines before
-// `offset` first (up to kOwnerHeadBytes of them).
+// none, or one whose head_read is false, is learned from all the lines
+// before `offset` first.
 Result<IngestOutcome> ingest_lines(Connection& db, const std::filesystem::path& path,
                                    std::int64_t session_id, std::uint64_t offset,
                                    const BeforeCommit& before_commit = {},
                                    OwnerIdentity* owner = nullptr);
-
-// A log states its owner near its start; a restart reads this much again.
-inline constexpr std::uint64_t kOwnerHeadBytes = 8 << 20;
 
 // Closes the session: ended_at = the latest of `ended_at`, its started_at and
 // its stored events' occurred_at (times compared as text).

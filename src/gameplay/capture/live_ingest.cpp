@@ -59,10 +59,19 @@ Result<std::uint64_t> process_live_log(const GameplayState& state,
   auto found = find_session(*db, key);
   TRY(found);
   if (!*found && stamp) {
-    // A log that has just written its first timestamp keeps the session it had.
+    // A log that has just written its first timestamp keeps the session it
+    // had, known from now on by that timestamp as a log timed from its start
+    // is: a later launch that rewrites the same file (same creation time)
+    // starts a session of its own instead of going on in this one.
     auto untimed = find_session(*db, live_source_key(path, untimed_started_at));
     TRY(untimed);
-    if (*untimed && !(*untimed)->ended && (*untimed)->last_offset <= info->size) found = untimed;
+    if (*untimed && !(*untimed)->ended && (*untimed)->last_offset <= info->size) {
+      auto rekey = db->prepare("UPDATE game_sessions SET source_key = ?1, started_at = ?2 WHERE id = ?3");
+      TRY(rekey);
+      rekey->bind(1, key).bind(2, *stamp).bind(3, (*untimed)->id);
+      TRY(rekey->run());
+      found = untimed;
+    }
   }
 
   StoredSession session;
@@ -97,7 +106,7 @@ Result<std::uint64_t> process_live_log(const GameplayState& state,
   OwnerIdentity fresh;
   OwnerIdentity* identity = &fresh;
   if (owner) {
-    if (owner->session_id != session.id) *owner = LiveOwner{session.id, {}};
+    if (owner->session_id != session.id || owner->launch_key != key) *owner = LiveOwner{session.id, key, {}};
     identity = &owner->identity;
   }
   auto outcome = ingest_lines(*db, path, session.id, session.last_offset, {}, identity);

@@ -14,9 +14,12 @@
 namespace keldra {
 
 // What the tracker keeps of the live log between passes, in memory only: the
-// identity its owner stated, for the session it was learned in.
+// identity its owner stated, for the launch it was learned in (its session
+// and its live source key: a launch that rewrites the log under the same
+// session is another launch).
 struct LiveOwner {
   std::int64_t session_id = 0;
+  std::string launch_key;
   OwnerIdentity identity;
 };
 
@@ -25,8 +28,8 @@ struct LiveOwner {
 // of events stored, or the operating system's or the database's error text.
 // Writes current_session_id, monitoring and last_event_at of the tracker state
 // (skipped when its lock is broken). `owner`: kept from the last pass; when it
-// is none or of another session, the identity is learned again from the log's
-// head. Tracker thread only.
+// is none or of another launch, the identity is learned again from the log's
+// head, so nothing one launch learned carries into the next. Tracker thread only.
 Result<std::uint64_t> process_live_log(const GameplayState& state,
                                        const std::filesystem::path& path,
                                        LiveOwner* owner = nullptr);

@@ -273,6 +273,79 @@ TEST(ProcessLiveLog, LearnsTheOwnerAgainAfterARestartAndStoresItNowhere) {
   }
 }
 
+// Each launch learns its own owner. The first states more values than
+// any small bound would hold (nine characters on one account); the second,
+// another owner, rewrites the log, in place (the same file, first seen
+// empty) or as a new file. Every value a launch states goes from its lines;
+// what the first launch learned neither carries into the second nor keeps
+// the second's from being learned.
+TEST(ProcessLiveLog, TwoLaunchesOfTwoOwners) {
+  auto stamped = [](const std::string& hms, std::string_view text) {
+    return testing::event_line("2025-07-11T" + hms + ".000Z", "Ev", text) + "\n";
+  };
+  std::string first;
+  std::vector<std::string> expected;
+  for (int k = 1; k <= 9; ++k) {
+    const std::string n = std::to_string(k);
+    first += stamped("19:00:0" + n, "Character: createdAt 1 - geid 202455566677" + n +
+                                        " - accountId 5550123 - name KestrelWing" + n + " - state X");
+    expected.push_back("Character: createdAt 1 - geid [redacted] - accountId [redacted] - name [redacted] - state X");
+  }
+  first += stamped("19:01:00", "Welcome aboard, KestrelWing9! ownerRef<2024555666779> account 5550123");
+  expected.push_back("Welcome aboard, [redacted]! ownerRef<[redacted]> account [redacted]");
+  // The second owner's statement comes first, its uses after as many bytes
+  // as the first launch had: a reader going on from that offset misses it.
+  std::string second = stamped("20:00:00", "User Login Success - Handle[OrbitFox]") +
+                        stamped("20:00:01", "nickname=\"OrbitFox\" playerGEID=2099888777666 x");
+  expected.push_back("User Login Success - Handle[[redacted]]");
+  expected.push_back("nickname=\"[redacted]\" playerGEID=[redacted] x");
+  while (second.size() < first.size() + 100) {
+    second += stamped("20:00:02", "padding");
+    expected.push_back("padding");
+  }
+  second += stamped("20:01:00", "Welcome aboard, OrbitFox! ownerRef<2099888777666> hailed by KestrelWing1");
+  expected.push_back("Welcome aboard, [redacted]! ownerRef<[redacted]> hailed by KestrelWing1");
+
+  for (bool in_place : {true, false}) {
+    SCOPED_TRACE(in_place ? "rewritten in place" : "a new file");
+    TempDir dir;
+    const GameplayState state = testing::make_store(dir.path() / "data");
+    const auto log = dir.path() / "LIVE" / "Game.log";
+    LiveOwner kept;
+    testing::write_file(log, "");
+    ASSERT_OK(process_live_log(state, log, &kept));
+    testing::append_file(log, first);
+    ASSERT_OK(process_live_log(state, log, &kept));
+    if (!in_place) std::filesystem::remove(log);
+    testing::write_file(log, second);
+    ASSERT_OK(process_live_log(state, log, &kept));
+
+    EXPECT_EQ(texts(state.db_path, "SELECT summary FROM game_events ORDER BY id"), expected);
+    EXPECT_EQ(texts(state.db_path, "SELECT last_offset || ' ' || started_at FROM game_sessions ORDER BY id"),
+              (std::vector<std::string>{std::to_string(first.size()) + " 2025-07-11T19:00:01.000Z",
+                                        std::to_string(second.size()) + " 2025-07-11T20:00:00.000Z"}));
+  }
+}
+
+// A value stated far into the log (a second login hours later) is learned
+// again after a restart however far before the saved offset it stands.
+TEST(ProcessLiveLog, ARestartLearnsFromEveryLineBeforeItsOffset) {
+  TempDir dir;
+  const GameplayState state = testing::make_store(dir.path() / "data");
+  const auto log = dir.path() / "LIVE" / "Game.log";
+  std::string head = line(1, "start");
+  const std::string filler = line(2, std::string(1000, 'f'));
+  while (head.size() < (9u << 20)) head += filler;
+  testing::write_file(log, head + line(3, "User Login Success - Handle[OrbitFox]"));
+  ASSERT_OK(process_live_log(state, log));
+  testing::append_file(log, line(4, "Welcome back, OrbitFox!"));
+  LiveOwner fresh;
+  const GameplayState restarted{state.db_path, std::make_shared<TrackerState>()};
+  ASSERT_OK(process_live_log(restarted, log, &fresh));
+  EXPECT_EQ(texts(state.db_path, "SELECT summary FROM game_events ORDER BY id DESC LIMIT 2"),
+            (std::vector<std::string>{"Welcome back, [redacted]!", "User Login Success - Handle[[redacted]]"}));
+}
+
 TEST(ProcessLiveLog, StoresWhenTheTrackerLockIsBroken) {
   TempDir dir;
   const GameplayState state = testing::make_store(dir.path());

@@ -7,14 +7,6 @@
 namespace keldra {
 namespace {
 
-constexpr std::string_view kRedacted = "[redacted]";
-
-constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
-constexpr bool is_word_char(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || is_digit(c) || c == '_';
-}
-constexpr bool is_handle_char(char c) { return is_word_char(c) || c == '-'; }
-
 bool is_whole_at(std::string_view text, std::size_t begin, std::size_t end) {
   return (begin == 0 || !is_word_char(text[begin - 1])) && (end == text.size() || !is_word_char(text[end]));
 }
@@ -23,7 +15,7 @@ bool is_whole_at(std::string_view text, std::size_t begin, std::size_t end) {
 std::string_view owner_value_at(std::string_view line, std::size_t at, OwnerValue shape) {
   std::size_t end = at;
   if (shape == OwnerValue::kId) {
-    while (end < line.size() && is_digit(line[end])) ++end;
+    while (end < line.size() && is_ascii_digit(line[end])) ++end;
     if (end - at < 5 || end - at > 20 || (end < line.size() && is_word_char(line[end]))) return {};
   } else {
     while (end < line.size() && is_handle_char(line[end])) ++end;
@@ -47,7 +39,7 @@ void OwnerIdentity::learn(std::string_view line) {
 }
 
 void OwnerIdentity::add(std::string_view value) {
-  if (value.empty() || values_.size() == kMaxValues || is_value(value)) return;
+  if (value.empty() || is_value(value)) return;
   values_.emplace_back(value);
 }
 
@@ -78,7 +70,8 @@ std::string OwnerIdentity::redact(std::string_view text) const {
 OwnerValueFinder::OwnerValueFinder(std::string_view text, const OwnerIdentity* owner) : text_(text) {
   if (!owner || owner->empty()) return;
   values_ = &owner->values();
-  known_.fill(false);
+  found_.resize(values_->size());
+  known_.resize(values_->size());
 }
 
 Span OwnerValueFinder::next(std::size_t from) {

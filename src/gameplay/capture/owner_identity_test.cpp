@@ -117,6 +117,22 @@ TEST(OwnerIdentity, RemovedWhereverItStands) {
   EXPECT_EQ(alone->raw_sanitized, t("<Chat> Welcome aboard, KestrelWing!"));
 }
 
+// Amounts and quantities are numbers, read from the line as written, even
+// when one equals a learned id; the stored texts stay redacted.
+TEST(OwnerIdentity, NumbersEqualToALearnedIdStayNumbers) {
+  OwnerIdentity owner;
+  owner.learn(kStatements[0]);
+  const auto ev = classify_line(
+      t("<CEntityComponentShopUIProvider::SendShopBuyRequest> client_price[5550123] quantity[2024555666777] "
+        "itemName[Pen]"),
+      kNow, owner);
+  ASSERT_TRUE(ev);
+  EXPECT_EQ(ev->amount, 5550123);
+  EXPECT_EQ(ev->quantity, 2024555666777);
+  EXPECT_EQ(ev->details_json, R"({"client_price":"[redacted]","itemName":"Pen","quantity":"[redacted]"})");
+  EXPECT_EQ(ev->summary, "client_price[[redacted]] quantity[[redacted]] itemName[Pen]");
+}
+
 // A text full of values and near misses: every whole value found once, in
 // one pass, whatever the number of values.
 TEST(OwnerIdentity, RedactsEveryWholeValueOfALongText) {

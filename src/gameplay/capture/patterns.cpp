@@ -71,9 +71,6 @@ std::string with_white_space_class(std::string_view source) {
   return out;
 }
 
-bool is_ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool is_key_char(char c) { return is_ascii_letter(c) || (c >= '0' && c <= '9') || c == '_'; }
-
 }  // namespace
 
 Pattern::Pattern(std::string_view source) {
@@ -142,7 +139,7 @@ std::optional<Match> next_detail_pair(std::string_view text, std::size_t from) {
   for (std::size_t open = text.find('[', from); open < last_close;
        open = text.find('[', open + 1)) {
     std::size_t start = open;
-    while (start > from && is_key_char(text[start - 1])) --start;
+    while (start > from && is_word_char(text[start - 1])) --start;
     while (start < open && !is_ascii_letter(text[start])) ++start;
     if (start == open) continue;
     if (auto m = detail_pair_regex().match_at(text, start)) return m;
@@ -158,7 +155,7 @@ std::string redact(const Pattern& pattern, std::string_view text) {
   for (auto m = pattern.find(text); m; m = pattern.find(text, m->whole.end)) {
     out.append(text.substr(copied, m->whole.begin - copied));
     out.append(m->groups[0].in(text));
-    out.append("[redacted]");
+    out.append(kRedacted);
     copied = m->whole.end;
   }
   if (copied == 0) return std::string(text);

@@ -14,6 +14,18 @@
 
 namespace keldra {
 
+// What every identity value, token and sensitive pair value becomes.
+inline constexpr std::string_view kRedacted = "[redacted]";
+
+// The characters the log rules name; ASCII only.
+constexpr bool is_ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+constexpr bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
+// A word's: a pair's key is made of them, and a value stands whole when none
+// touches it on either side.
+constexpr bool is_word_char(char c) { return is_ascii_letter(c) || is_ascii_digit(c) || c == '_'; }
+// A handle's: a word's and "-".
+constexpr bool is_handle_char(char c) { return is_word_char(c) || c == '-'; }
+
 struct Span {
   std::size_t begin = std::string_view::npos;  // npos: the group took no part
   std::size_t end = std::string_view::npos;
@@ -61,7 +73,7 @@ const Pattern& auth_token_regex();
 template <class Fn>
 void for_each_detail_pair(std::string_view text, Fn&& fn);
 
-// Every match of `pattern` replaced by its group 1 followed by "[redacted]".
+// Every match of `pattern` replaced by its group 1 followed by kRedacted.
 // The identities beyond these two patterns: identity_redaction.h.
 std::string redact(const Pattern& pattern, std::string_view text);
 

@@ -109,82 +109,6 @@ TEST(Patterns, Redact) {
   for (const Case& c : cases) EXPECT_EQ(redact(c.pattern, c.in), c.out) << c.in;
 }
 
-TEST(Patterns, RedactIdentityForms) {
-  const std::pair<std::string, std::string> cases[] = {
-      {R"(sessionId="a1b2-c3" next)", R"(sessionId="[redacted]" next)"},
-      {R"(SESSIONID="a1b2-c3")", R"(SESSIONID="[redacted]")"},
-      {"nickname='Zorblat Vex'", "nickname='[redacted]'"},
-      {"NickName='Zorblat'", "NickName='[redacted]'"},
-      {"session=9f8e7d,next", "session=[redacted],next"},
-      {"Session=9f8e7d;x", "Session=[redacted];x"},
-      {"geid: 4242 more", "geid: [redacted] more"},
-      {"GEID:4242", "GEID:[redacted]"},
-      {"@host_session:   'shard_7'", "@host_session:   '[redacted]'"},
-      {"player [Zorblat] left", "player [redacted] left"},
-      {"Player [] left", "Player [redacted] left"},
-      {"accountId 1234567 - name", "accountId [redacted] - name"},
-      {"ACCOUNTID 1234567", "ACCOUNTID [redacted]"},
-      {"to player 4", "to player [redacted]"},
-      {"localPlayerGEID=777\xC2\xA0x", "localPlayerGEID=[redacted]\xC2\xA0x"},  // ends at NBSP
-      {"playerName=Zo\xC3\xABl x", "playerName=[redacted] x"},
-      {"nickname=\"Zorblat rest", "nickname=[redacted] rest"},  // unclosed: up to the space
-      {R"(session=abc nickname="Zorblat" playerGEID=4242 [Team_Network])",
-       R"(session=[redacted] nickname="[redacted]" playerGEID=[redacted] [Team_Network])"},
-      // no identity word, no value form, or nothing to hide: as written
-      {"playerCount=3", "playerCount=3"},
-      {"player joined", "player joined"},
-      {"CLocalPlayer::OnQuantumTravelStart", "CLocalPlayer::OnQuantumTravelStart"},
-      {R"(nickname="" session= geid: )", R"(nickname="" session= geid: )"},
-      {"player [never closed", "player [never closed"},
-      {"accountid  12", "accountid  12"},
-      {"IsMultiplayer[1] player[x]", "IsMultiplayer[1] player[x]"},  // the pair rules' business
-  };
-  for (const auto& [in, out] : cases) EXPECT_EQ(redact_identity_forms(in), out) << in;
-}
-
-// The edges of the shapes; a redacted text comes back as it is.
-TEST(Patterns, RedactIdentityFormsByShape) {
-  const std::pair<std::string, std::string> cases[] = {
-      // entity ids stay: the owner's own ids go as learned values
-      {"Inventory[202011] SourceInventory[202011:Container:0] 9_Inventory[202011] Inventory[202011",
-       "Inventory[202011] SourceInventory[202011:Container:0] 9_Inventory[202011] Inventory[202011"},
-      {"Inventory[20201] Inventory[202011x] XInventory[202011] Inventory [202011]",
-       "Inventory[20201] Inventory[202011x] XInventory[202011] Inventory [202011]"},
-      {"urn:sc:platform:account:integer:7 ACCOUNT:INTEGER:7 account:integer:x",
-       "urn:sc:platform:account:integer:[redacted] ACCOUNT:INTEGER:[redacted] account:integer:x"},
-      {"Local: 0f8e1a2b-3c4d-4e5f-8a9b-0c1d2e3f4a5b", "Local: [redacted]"},
-      {"Local: 0f8e1a2b-3c4d-4e5f-8a9b-0c1d2e3f4a5 Local: 0f8e1a2b-3c4d-4e5f-8a9b-0c1d2e3f4a5bc "
-       "Local:0f8e1a2b-3c4d-4e5f-8a9b-0c1d2e3f4a5b Local: 0f8e1a2b_3c4d-4e5f-8a9b-0c1d2e3f4a5b",
-       "Local: 0f8e1a2b-3c4d-4e5f-8a9b-0c1d2e3f4a5 Local: 0f8e1a2b-3c4d-4e5f-8a9b-0c1d2e3f4a5bc "
-       "Local:0f8e1a2b-3c4d-4e5f-8a9b-0c1d2e3f4a5b Local: 0f8e1a2b_3c4d-4e5f-8a9b-0c1d2e3f4a5b"},
-      // the account key may sit any number of pairs away, on either side
-      {"name A - x 1 - y 2 - GEID 3", "name [redacted] - x 1 - y 2 - GEID [redacted]"},
-      {"accountId 4 - x 1 - Name 'Some Handle' - z 9", "accountId [redacted] - x 1 - Name '[redacted]' - z 9"},
-      {"name A - x 1 | accountId 4", "name A - x 1 | accountId [redacted]"},
-      {"geid 1 - name A - name B; name C - x 1", "geid [redacted] - name [redacted] - name [redacted]; name C - x 1"},
-      {"nickname=\"Zed\" [2020111122] '' [2020111122] 'a' [2020111122",
-       "nickname=\"[redacted]\" [redacted] '' [2020111122] 'a' [2020111122"},
-      {"it's 'Zed' [2020111122], 'Ann' [2020111122]", "it's '[redacted]' [redacted], '[redacted]' [redacted]"},
-      {"[redacted] [2020111122] [redacted]  [2020111122] x[redacted] [2020111122x]",
-       "[redacted] [redacted] [redacted]  [2020111122] x[redacted] [2020111122x]"},
-  };
-  for (const auto& [in, out] : cases) {
-    EXPECT_EQ(redact_identity_forms(in), out) << in;
-    EXPECT_EQ(redact_identity_forms(out), out) << out;
-  }
-
-  // A detail value: the words' forms are the line's only.
-  const std::pair<std::string, std::string> values[] = {
-      {"202011112222:Location:5501", "202011112222:Location:5501"},
-      {"202011112222", "202011112222"},
-      {"12345:Location:5501", "12345:Location:5501"},
-      {"a Inventory[202011112222", "a Inventory[202011112222"},
-      {"x (Local: 0f8e1a2b-3c4d-4e5f-8a9b-0c1d2e3f4a5b)", "x (Local: [redacted])"},
-      {"nickname=Zed geid 4", "nickname=Zed geid 4"},
-  };
-  for (const auto& [value, out] : values) EXPECT_EQ(redact_detail_value(value), out) << value;
-}
-
 // Each character on its own between the parts of a line: only White_Space
 // separates them, and only White_Space ends an auth token.
 TEST(Patterns, WhiteSpaceIsUnicodeWhiteSpace) {
@@ -264,6 +188,9 @@ TEST(Patterns, HostileSubjectsFinish) {
       [&] { std::string s; while (s.size() < n) s += "[redacted] [1234567] "; return s; }(),
       [&] { std::string s; while (s.size() < n) s += "Local: account:integer:Inventory[1234567"; return s; }(),
       "Inventory" + std::string(n, '_') + "[1234567]",
+      [&] { std::string s; while (s.size() < n) s += "Inventory[1234567:Location"; return s; }(),
+      "Inventory[" + std::string(n, '7') + ":Location:",
+      "'" + std::string(n, '_') + "' [1234567]",
       "player " + std::string(n, '7'),
       "geid:" + std::string(n, ' '),
       "<" + std::string(n, ' '),
