@@ -244,6 +244,21 @@ export async function drive(app, baseEnv, { webFakes = [] } = {}) {
 // WebDriver's screenshot this never waits on the web engine.
 export const windowPicture = () => execFileSync('import', ['-window', 'Keldra', 'png24:-'], { maxBuffer: 64 << 20 });
 
+// The window once two pictures in a row agree (the last one should they
+// never), taken after the page (`exec` of drive) has drawn twice since its
+// last change.
+export async function steadyWindowPicture(exec) {
+  await exec('requestAnimationFrame(() => requestAnimationFrame(() => arguments[0](true)))');
+  let last;
+  const steady = await waitFor(10000, () => {
+    const now = windowPicture();
+    const same = last?.equals(now);
+    last = now;
+    return same && now;
+  }, 100);
+  return steady || last;
+}
+
 export const browserFixtures = path.join(path.dirname(fileURLToPath(import.meta.url)), '../../ui/test/fixtures/hosts');
 
 // The outside sites the page reads at every start (Spectrum, the service

@@ -6,7 +6,7 @@
 //   node views_test.mjs <keldra binary> <artifact folder>
 import fs from 'node:fs';
 import path from 'node:path';
-import { browserFixtures, drive, endRun, httpsFake, makeHome, tally, waitFor, windowPicture } from './harness.mjs';
+import { browserFixtures, drive, endRun, httpsFake, makeHome, steadyWindowPicture, tally, waitFor } from './harness.mjs';
 import { commonestColour, readPng } from './png.mjs';
 
 const [app, artifacts] = process.argv.slice(2);
@@ -75,19 +75,7 @@ try {
     !document.querySelector('.spin, .inline-loading'))`, [selector]);
   const open = (selector) => exec('document.querySelector(arguments[0]).click(); arguments[1](true);', [selector]);
 
-  // The window once two pictures in a row agree (the last one should they
-  // never), taken after the page has drawn twice since its last change.
-  const steadyPicture = async () => {
-    await exec('requestAnimationFrame(() => requestAnimationFrame(() => arguments[0](true)))');
-    let last;
-    const steady = await waitFor(10000, () => {
-      const now = windowPicture();
-      const same = last?.equals(now);
-      last = now;
-      return same && now;
-    }, 100);
-    return steady || last;
-  };
+  const steadyPicture = () => steadyWindowPicture(exec);
   const keepPicture = async (name) => fs.writeFileSync(path.join(artifacts, `views-${name}.png`), await steadyPicture());
 
   // A control keeps the page's look when it draws no native box and most of

@@ -223,10 +223,31 @@ describe('systems, terminals and funds', () => {
     ['letters', 'lots', '4 viable routes'],
     ['0', '0', '0 viable routes'],
     ['too little for Gold', '1000', '3 viable routes'],
+    ['an amount grouped as the field shows it', '1,000', '3 viable routes'],
   ])('funds of %s', (_case, funds, count) => {
     store({ ...anySystems, 'trade-routes.funds': funds });
     render(<TradeRoutesView {...props()} />);
     expect(routeCount()).toBe(count);
+  });
+
+  it('takes funds in a text field for digits, grouped once left', () => {
+    store({ ...anySystems, 'trade-routes.funds': '250000' });
+    render(<TradeRoutesView {...props()} />);
+    const field = screen.getByLabelText('Available funds (aUEC)') as HTMLInputElement;
+    // no number field: the engine would draw its own spin buttons
+    expect([field.type, field.inputMode, screen.queryByRole('spinbutton')]).toEqual(['text', 'numeric', null]);
+    expect(field.value).toBe('250,000');
+    fireEvent.focus(field);
+    fireEvent.change(field, { target: { value: '1000' } });
+    expect(field.value).toBe('1000');
+    expect(routeCount()).toBe('3 viable routes');
+    fireEvent.blur(field);
+    expect([field.value, stored('trade-routes.funds'), routeCount()]).toEqual(['1,000', '1,000', '3 viable routes']);
+    // text that is no amount stays as typed, and means no limit
+    fireEvent.focus(field);
+    fireEvent.change(field, { target: { value: 'lots' } });
+    fireEvent.blur(field);
+    expect([field.value, routeCount()]).toEqual(['lots', '4 viable routes']);
   });
 
   it('reads terminal ids from their text; an id of 0 is any terminal', () => {

@@ -2,7 +2,7 @@ import { useDeferredValue, useEffect, useId, useMemo, useRef, useState } from 'r
 import { Anchor, ChevronDown, PackageOpen, RefreshCw, Route, SlidersHorizontal } from 'lucide-react';
 import { occurrenceKeys } from '../frame/outsideData';
 import { hasPersistedState, usePersistedState, useResetOnChange } from '../frame/persistedState';
-import { formatCount } from './marketFormat';
+import { formatCount, groupTypedNumber } from './marketFormat';
 import { ChoiceSelect } from './ChoiceSelect';
 import { RouteEndFields, useRouteEnd } from './RouteEndFields';
 import type { Choice } from './filterChoices';
@@ -81,6 +81,8 @@ export function TradeRoutesView({
   const [autoloadOnly, setAutoloadOnly] = usePersistedState('trade-routes.autoload-only', false);
   const [storedSort, setSort] = usePersistedState('trade-routes.sort', 'profit');
   const [storedCount, setVisibleCount] = usePersistedState('trade-routes.visible-count', pageSize);
+  // grouped while not being typed into
+  const [typingFunds, setTypingFunds] = useState(false);
   const fundsId = useId();
   const sortId = useId();
 
@@ -113,9 +115,11 @@ export function TradeRoutesView({
     }
   }, [snapshot, setOriginSystem, setDestinationSystem]);
 
+  // the amount, not its text: grouping what was typed changes nothing
+  const fundsLimit = readCriterion(funds);
   useResetOnChange(
     () => setVisibleCount(pageSize),
-    [autoloadOnly, origin.system, destination.system, origin.terminal, destination.terminal, funds, shipId, sort],
+    [autoloadOnly, origin.system, destination.system, origin.terminal, destination.terminal, fundsLimit, shipId, sort],
   );
 
   const capacity = ship?.cargoCapacity ?? 0;
@@ -123,7 +127,7 @@ export function TradeRoutesView({
     () => ({
       criteria: {
         cargoCapacity: capacity,
-        funds: readCriterion(funds),
+        funds: fundsLimit,
         originSystemId: readCriterion(origin.system),
         destinationSystemId: readCriterion(destination.system),
         originTerminalId: readCriterion(origin.terminal),
@@ -133,7 +137,7 @@ export function TradeRoutesView({
       },
       sort,
     }),
-    [capacity, funds, origin.system, destination.system, origin.terminal, destination.terminal, autoloadOnly, profile.mode, sort],
+    [capacity, fundsLimit, origin.system, destination.system, origin.terminal, destination.terminal, autoloadOnly, profile.mode, sort],
   );
   // The fields paint at once; the ranking follows with the newest criteria.
   const ranking = useDeferredValue(search);
@@ -191,13 +195,20 @@ export function TradeRoutesView({
           />
           <div className="trade-field">
             <label htmlFor={fundsId}>Available funds (aUEC)</label>
+            {/* a text field the page draws (a number field keeps the engine's
+                spin buttons), shown grouped as the page's counts */}
             <input
               id={fundsId}
-              type="number"
-              min="0"
-              step="1000"
+              type="text"
+              inputMode="numeric"
+              autoComplete="off"
               placeholder="No limit"
-              value={funds}
+              value={typingFunds ? funds : groupTypedNumber(funds)}
+              onFocus={() => setTypingFunds(true)}
+              onBlur={() => {
+                setTypingFunds(false);
+                setFunds(groupTypedNumber(funds));
+              }}
               onChange={(event) => setFunds(event.target.value)}
             />
           </div>

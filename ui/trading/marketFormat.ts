@@ -5,9 +5,43 @@ let priceFormat: Intl.NumberFormat | undefined;
 let countFormat: Intl.NumberFormat | undefined;
 let dateTimeFormat: Intl.DateTimeFormat | undefined;
 
+function counts(): Intl.NumberFormat {
+  return (countFormat ??= new Intl.NumberFormat(undefined, { maximumFractionDigits: 0 }));
+}
+
 export function formatCount(value: number): string {
-  countFormat ??= new Intl.NumberFormat(undefined, { maximumFractionDigits: 0 });
-  return countFormat.format(Math.floor(value));
+  return counts().format(Math.floor(value));
+}
+
+// The locale's grouping and decimal signs, as the counts write them.
+let numberSigns: { group: string; decimal: string } | undefined;
+function signs() {
+  if (!numberSigns) {
+    const parts = new Intl.NumberFormat(undefined, { useGrouping: true }).formatToParts(12345.5);
+    numberSigns = {
+      group: parts.find((part) => part.type === 'group')?.value ?? ',',
+      decimal: parts.find((part) => part.type === 'decimal')?.value ?? '.',
+    };
+  }
+  return numberSigns;
+}
+
+// A number typed into a field that shows it grouped as the counts are
+// ("250,000"): the grouping and blanks are dropped, the decimal sign read as
+// the locale writes it, the rest read as a number. NaN when nothing is typed.
+export function readTypedNumber(text: string): number {
+  const { group, decimal } = signs();
+  const bare = text.replaceAll(group, '').replace(/\s+/g, '').replaceAll(decimal, '.');
+  return bare ? Number(bare) : Number.NaN;
+}
+
+// What the field shows once left: a whole number of digits grouped as the
+// counts are ("250000" → "250,000"); any other text as typed, so the reading
+// rule still sees it.
+export function groupTypedNumber(text: string): string {
+  const { group } = signs();
+  const digits = text.replaceAll(group, '').replace(/\s+/g, '');
+  return /^\d+$/.test(digits) ? counts().format(Number(digits)) : text;
 }
 
 export function formatPrice(value: number): string {

@@ -1,4 +1,5 @@
 import { describe, expect, it } from 'vitest';
+import { groupTypedNumber } from './marketFormat';
 import { testTerminal as terminal } from './testMarket';
 import type { MarketTerminal } from './tradeMarketClient';
 import {
@@ -7,6 +8,7 @@ import {
   estimateRouteDistance,
   getCargoAccessProfile,
   manualHandlingSeconds,
+  readCriterion,
   splitIntoBoxes,
   terminalMatchesFilter,
   travelSeconds,
@@ -100,5 +102,25 @@ describe('fall-back distances and travel time', () => {
     [-3, 0],
   ])('%s Gm take %s s', (gm, seconds) => {
     expect(travelSeconds(gm)).toBe(seconds);
+  });
+});
+
+describe('an amount as typed', () => {
+  // the text, what it reads as, and what the field shows once left
+  it.each<[string, number | null, string]>([
+    ['250000', 250000, '250,000'],
+    ['250,000', 250000, '250,000'],
+    ['  1234567 ', 1234567, '1,234,567'],
+    ['2 500', 2500, '2,500'],
+    ['1,000.5', 1000.5, '1,000.5'],
+    ['0', 0, '0'],
+    ['-5', null, '-5'],
+    ['lots', null, 'lots'],
+    ['1,000 aUEC', null, '1,000 aUEC'],
+    ['   ', null, '   '],
+    ['', null, ''],
+  ])('%j', (text, amount, shown) => {
+    expect(readCriterion(text)).toBe(amount);
+    expect(groupTypedNumber(text)).toBe(shown);
   });
 });
