@@ -30,16 +30,10 @@ while [[ ${1:-} == --* ]]; do
   esac
 done
 build=${1:-build/release}
-export WEBKIT_SKIA_ENABLE_CPU_RENDERING=${WEBKIT_SKIA_ENABLE_CPU_RENDERING-1}
-export WEBKIT_DISABLE_COMPOSITING_MODE=${WEBKIT_DISABLE_COMPOSITING_MODE-1}
-if [[ -z ${DISPLAY:-} ]]; then
-  options=(--runs "$runs")
-  ((pages)) && options+=(--pages)
-  # the session's services (the accessibility bus) print on their standard
-  # output: only the JSON goes to ours
-  export startup_json_fd=3
-  exec dbus-run-session -- xvfb-run -a -s "-screen 0 1400x900x24" bash "$0" "${options[@]}" "$build" 3>&1 1>&2
-fi
+source bench/window.sh
+options=(--runs "$runs")
+((pages)) && options+=(--pages)
+in_display_session "$0" "${options[@]}" "$build"
 program=$build/src/lib/keldra
 bare=$build/bench/bare_webview
 watch=$build/bench/paint_watch
@@ -60,33 +54,6 @@ export HOME=$work/home XDG_RUNTIME_DIR=$work/run XDG_DATA_HOME=$work/data \
 mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 
 pss_of() { awk '/^Pss:/ {print $2; found = 1} END {if (!found) print 0}' "/proc/$1/smaps_rollup" 2>/dev/null || echo 0; }
-
-# PSS in KiB of a process and its descendants, as "ui web network other":
-# the process itself, the engine's web and network processes (with their own
-# helpers), anything else it started.
-tree_pss() {
-  local ui web=0 network=0 other=0 p kb
-  ui=$(pss_of "$1")
-  for p in $(pgrep -P "$1" || true); do
-    kb=$(subtree_pss "$p")
-    case $(cat "/proc/$p/comm" 2>/dev/null) in
-      WebKitWebProces) web=$((web + kb)) ;;
-      WebKitNetworkPr) network=$((network + kb)) ;;
-      *) other=$((other + kb)) ;;
-    esac
-  done
-  echo "$ui $web $network $other"
-}
-descendants() {  # a process and every process under it, one a line
-  local p
-  echo "$1"
-  for p in $(pgrep -P "$1" || true); do descendants "$p"; done
-}
-subtree_pss() {
-  local total=0 p
-  for p in $(descendants "$1"); do total=$((total + $(pss_of "$p"))); done
-  echo "$total"
-}
 
 # PSS in KiB of a process and its descendants by kind of mapping, as
 # "code anon files"
@@ -133,7 +100,7 @@ measure() {  # measure TITLE COMMAND... : prints "ms ui web network other code a
   fi
   sleep 3  # idle, as a user leaves it
   local pss
-  pss="$(tree_pss "$pid") $(kinds_pss "$pid")"
+  pss="$(tree_sum pss_of "$pid") $(kinds_pss "$pid")"
   kill "$pid"; wait "$pid" 2>/dev/null || true
   echo "$(cat "$work/ms") $pss"
 }
@@ -189,4 +156,4 @@ awk -v runs="$runs" -v lb="$load_before" -v la="$load_after" -v cpu="$WEBKIT_SKI
   printf "{\"runs\":%d,\"load\":[%s,%s],", runs, lb, la
   printf "\"renderer\":{\"WEBKIT_SKIA_ENABLE_CPU_RENDERING\":\"%s\",\"WEBKIT_DISABLE_COMPOSITING_MODE\":\"%s\"},", cpu, flat
   printf "\"program\":%s,\"bareWebView\":%s,\"ratio\":%s%s}\n", program, bare, ratio, pages
-}' >&"${startup_json_fd:-1}"
+}' >&"${json_fd:-1}"

@@ -205,7 +205,7 @@ export async function drive(app, baseEnv, { webFakes = [] } = {}) {
   // element looked up before that would be gone by the time it is clicked.
   await waitFor(patienceMs, () => exec("arguments[0](!document.querySelector('#root[data-first-screen]'))"), 100);
   return {
-    wd, sid, exec, invoke, outside,
+    wd, sid, exec, invoke, outside, driverPid: driver.pid,
     // The page renders after the bridge is up: an element is waited for, not
     // looked up once.
     element: async (using, value, ms = patienceMs) => {
@@ -239,6 +239,26 @@ export async function drive(app, baseEnv, { webFakes = [] } = {}) {
     },
   };
 }
+
+// Opens a view from the home page by its card's title (none: the home page
+// itself) and waits until the page shows `ready`; gives whether it did.
+export async function showView({ exec }, title, ready) {
+  const click = (selector) => exec('document.querySelector(arguments[0]).click(); arguments[1](true);', [selector]);
+  const shows = (selector) => exec('arguments[1](!!document.querySelector(arguments[0]))', [selector]);
+  if (await shows('.hero-actions .home-button')) await click('.hero-actions .home-button');
+  if (title) {
+    const card = `button.category-card[aria-label^='${title}']`;
+    await waitFor(patienceMs, () => shows(card));
+    await click(card);
+  }
+  return waitFor(patienceMs, () => shows(ready));
+}
+
+// The page's animations that run for ever and are running now, each as its
+// name and the class of what it moves.
+export const runningEndlessAnimations = ({ exec }) => exec(`arguments[0](document.getAnimations()
+  .filter((a) => a.playState === 'running' && a.effect?.getComputedTiming().iterations === Infinity)
+  .map((a) => \`\${a.animationName ?? a.transitionProperty ?? 'script'} on .\${a.effect.target?.getAttribute('class')}\`));`);
 
 // The program's window as the X server shows it, as a PNG (8-bit RGB): unlike
 // WebDriver's screenshot this never waits on the web engine.

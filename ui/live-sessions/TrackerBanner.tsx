@@ -1,4 +1,4 @@
-import type { FormEvent } from 'react';
+import { useState, type FormEvent } from 'react';
 import { Database, FolderCog, FolderSearch, RefreshCw, TriangleAlert } from 'lucide-react';
 import type { GameplayStatus } from './gameplayRecords';
 import { formatCount } from './gameplayFormat';
@@ -27,7 +27,7 @@ export function TrackerBanner(props: TrackerBannerProps) {
   return (
     <section className={`tracker-banner ${online ? 'tracker-banner--online' : 'tracker-banner--offline'}`}>
       <div className="tracker-banner__state">
-        <span className="tracker-banner__signal" aria-hidden />
+        <SignalDot lastEventAt={status?.lastEventAt ?? null} />
         <div>
           <strong>{status?.monitoring ? 'Game log monitoring active' : 'Game log not connected'}</strong>
           <span className="tracker-banner__path">{status?.logPath || 'Keldra could not locate Game.log.'}</span>
@@ -83,5 +83,22 @@ export function TrackerBanner(props: TrackerBannerProps) {
         </p>
       )}
     </section>
+  );
+}
+
+// The dot pulses once each time the tracker reports a newer event than the one
+// it showed; the first status it sees and a view at rest leave it still.
+function SignalDot({ lastEventAt }: { lastEventAt: string | null }) {
+  const [shown, setShown] = useState({ lastEventAt, pulses: 0 });
+  if (lastEventAt && lastEventAt !== shown.lastEventAt) {
+    setShown({ lastEventAt, pulses: shown.lastEventAt ? shown.pulses + 1 : shown.pulses });
+  }
+  // a new key per pulse starts the animation again on a fresh element
+  return (
+    <span
+      key={shown.pulses}
+      className={shown.pulses > 0 ? 'tracker-banner__signal tracker-banner__signal--pulse' : 'tracker-banner__signal'}
+      aria-hidden
+    />
   );
 }

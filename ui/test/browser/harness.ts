@@ -59,6 +59,8 @@ export interface OpenOptions {
   // timers move only when the test moves the clock, however long loading takes.
   fakeClock?: boolean;
   viewport?: { width: number; height: number };
+  // The user's motion preference as the page's media queries see it.
+  reducedMotion?: 'reduce' | 'no-preference';
   // Answers set on the fake services before the page loads (path and query → answer).
   answers?: Record<string, Parameters<Awaited<ReturnType<typeof startFakeServices>>['setAnswer']>[1]>;
 }
@@ -71,6 +73,7 @@ export async function openPreview(options: OpenOptions = {}): Promise<PreviewSes
     executablePath: '/usr/bin/chromium',
     headless: true,
     viewport: options.viewport ?? { width: 1280, height: 900 },
+    reducedMotion: options.reducedMotion,
     args: chromiumFlags,
     timeout: patience.browserWaitMs,
   });

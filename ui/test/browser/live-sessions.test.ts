@@ -67,6 +67,19 @@ describe('Live Sessions in the browser preview', () => {
     await page.screenshot({ path: artifactPath('live-sessions.png'), fullPage: true });
   });
 
+  it.each([
+    ['no-preference', ['keldra-spin']],
+    ['reduce', []],
+  ] as const)('with the motion preference %s runs the animations %j', async (reducedMotion, running) => {
+    session = await openPreview({ reducedMotion });
+    const { page } = session;
+    await page.getByRole('button', { name: 'Live Sessions', exact: true }).click();
+    // the sample's tracker is indexing, so its icon turns
+    await page.getByText('Indexing 126 older logs').waitFor();
+    const names = () => page.evaluate(() => document.getAnimations().map((a) => (a as CSSAnimation).animationName ?? ''));
+    await expect.poll(names).toEqual(running);
+  });
+
   it('scopes to a session chosen in the history and lays out for a narrow window', async () => {
     session = await openPreview({ viewport: { width: 420, height: 900 } });
     const { page } = session;

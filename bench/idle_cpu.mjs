@@ -1,0 +1,86 @@
+// Drives the window for bench/idle_cpu.sh, which says what it measures: per
+// run, each program in turn opens each view, leaves it alone for `seconds` and
+// takes the processor time its processes used meanwhile; prints one JSON object.
+//   node bench/idle_cpu.mjs RUNS SECONDS PROGRAM...
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import { drive, endRun, httpsFake, makeHome, pageStartSites, patienceMs, runningEndlessAnimations, showView, sleep,
+  waitFor } from '../tests/desktop/harness.mjs';
+
+const [runs, seconds] = process.argv.slice(2, 4).map(Number);
+const programs = process.argv.slice(4);
+// the view, its home card and what shows its data (Live Sessions: the log followed and its event listed)
+const views = [
+  ['home', null, '.category-card'],
+  ['gameplay', 'Live Sessions', '.gameplay-section:has(.tracker-banner--online):has(.gameplay-event)'],
+  ['announcements', 'Announcements', 'article'],
+];
+const ticksPerSecond = Number(execFileSync('getconf', ['CLK_TCK']));
+const load = () => os.loadavg()[0];
+// ticks of the program and its descendants, as [ui, web, network, other]
+const treeTicks = (pid) => execFileSync('bash', ['-c', '. bench/window.sh && tree_sum ticks_of "$1"', 'ticks', String(pid)])
+  .toString().trim().split(' ').map(Number);
+
+// One start of `app`: each view's percent of one core, per process.
+async function oneRun(app) {
+  const home = makeHome('keldra-idle-cpu-');
+  fs.writeFileSync(home.gameLog,
+    '<2025-07-11T20:00:00.000Z> [Notice] <RequestLocationInventory> Requesting inventory for Location[Stanton_ArcCorp_Area18]\n');
+  const fake = await httpsFake(pageStartSites, home.work);
+  let program;
+  const figures = {};
+  try {
+    program = await drive(app, fake.env(home.env), { webFakes: [fake] });
+    const pid = Number(execFileSync('pgrep', ['-P', String(program.driverPid), '-x', 'keldra']).toString().trim());
+    for (const [view, title, ready] of views) {
+      if (!(await showView(program, title, ready))) throw new Error(`${view} never showed ${ready}`);
+      await waitFor(patienceMs, () => program.exec("arguments[0](!document.querySelector('.spin, .inline-loading'))"));
+      await sleep(5000);  // what the view's first paint set going ends, as a user leaves it
+      const before = treeTicks(pid);
+      const start = process.hrtime.bigint();
+      await sleep(seconds * 1000);
+      const after = treeTicks(pid);
+      const elapsed = Number(process.hrtime.bigint() - start) / 1e9;
+      const percent = after.map((ticks, i) => (100 * (ticks - before[i])) / ticksPerSecond / elapsed);
+      figures[view] = { percent, endlessAnimations: await runningEndlessAnimations(program) };
+    }
+  } finally {
+    await endRun(program, home, fake);
+  }
+  return figures;
+}
+
+const median = (values) => {
+  const s = [...values].sort((a, b) => a - b);
+  return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
+};
+const round = (value) => Math.round(value * 100) / 100;
+
+const loadBefore = load();
+const results = Object.fromEntries(programs.map((app) => [app, []]));
+// the programs in turn, so a busy machine slows each alike
+for (let run = 0; run < runs; run++) for (const app of programs) results[app].push(await oneRun(app));
+const loadAfter = load();
+
+const summary = (perRun) => {
+  const out = {};
+  for (const [view] of views) {
+    const of = (i) => round(median(perRun.map((r) => r[view].percent[i])));
+    const totals = perRun.map((r) => round(r[view].percent.reduce((a, b) => a + b, 0)));
+    out[view] = {
+      cpuPercent: round(median(totals)), runs: totals,
+      byProcess: { ui: of(0), web: of(1), network: of(2), other: of(3) },
+      endlessAnimations: perRun.at(-1)[view].endlessAnimations,
+    };
+  }
+  out.gameplayToHome = round(out.gameplay.cpuPercent / out.home.cpuPercent);
+  return out;
+};
+const json = {
+  runs, seconds, load: [round(loadBefore), round(loadAfter)],
+  renderer: Object.fromEntries(['WEBKIT_SKIA_ENABLE_CPU_RENDERING', 'WEBKIT_DISABLE_COMPOSITING_MODE']
+    .map((name) => [name, process.env[name] ?? ''])),
+  programs: Object.fromEntries(programs.map((app) => [app, summary(results[app])])),
+};
+fs.writeSync(Number(process.env.json_fd ?? 1), `${JSON.stringify(json)}\n`);
