@@ -96,7 +96,8 @@ try {
   program = await drive(app, fake.env(home.env), { webFakes: [fake] });
   const { exec } = program;
   // One round of the home cards first, each view opened once (its code
-  // loaded), which also names the card of each view.
+  // loaded), which also names the card of each view. The cards are looked up
+  // in a live collection: WebKitGTK keeps what a querySelectorAll found.
   const round = (indexes) => exec(`const [indexes, done] = arguments;
     const settled = () => {
       const shell = document.querySelector('.app-shell');
