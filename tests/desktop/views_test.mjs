@@ -6,7 +6,8 @@
 //   node views_test.mjs <keldra binary> <artifact folder>
 import fs from 'node:fs';
 import path from 'node:path';
-import { browserFixtures, drive, endRun, httpsFake, makeHome, steadyWindowPicture, tally, waitFor } from './harness.mjs';
+import { drive, endRun, makeHome, steadyWindowPicture, tally, waitFor } from './harness.mjs';
+import { viewsFake } from './viewsFake.mjs';
 import { commonestColour, readPng } from './png.mjs';
 
 const [app, artifacts] = process.argv.slice(2);
@@ -14,33 +15,7 @@ fs.mkdirSync(artifacts, { recursive: true });
 const t = tally();
 const home = makeHome('keldra-views-');
 
-// The outside hosts as the page addresses them, each folder linked to the
-// browser tests' fixtures of the proxy path (or fake host) that stands for it.
-const fixtureRoot = path.dirname(browserFixtures);
-const hostFolders = {
-  'api.uexcorp.space/2.0': 'api/uex',
-  'assets.uexcorp.space': 'api/uex-assets',
-  'api.star-citizen.wiki/api': 'api/sc-wiki',
-  'finder.cstone.space': 'api/cstone',
-  'media.starcitizen.tools': 'api/sc-tools-media',
-  'support.robertsspaceindustries.com': 'api/rsi-guides',
-  'status.robertsspaceindustries.com': 'hosts/status.robertsspaceindustries.com',
-  'media.robertsspaceindustries.com': 'hosts/media.robertsspaceindustries.com',
-  'robertsspaceindustries.com/spectrum': 'api/rsi-spectrum/spectrum',
-  'robertsspaceindustries.com/alexandria': 'api/rsi-comm-link/alexandria',
-  'robertsspaceindustries.com/comm-link': 'api/rsi-comm-link/en/comm-link',
-  'robertsspaceindustries.com/en/comm-link': 'hosts/robertsspaceindustries.com/en/comm-link',
-  'robertsspaceindustries.com/en/community': 'api/rsi-organizations/en/community',
-  'robertsspaceindustries.com/en/orgs': 'api/rsi-organizations/en/orgs',
-  'robertsspaceindustries.com/en/citizens': 'api/rsi-citizens/en/citizens',
-};
-const fixtures = path.join(home.work, 'fixtures');
-for (const [place, folder] of Object.entries(hostFolders)) {
-  fs.mkdirSync(path.dirname(path.join(fixtures, place)), { recursive: true });
-  fs.symlinkSync(path.join(fixtureRoot, folder), path.join(fixtures, place));
-}
-const hosts = [...new Set(Object.keys(hostFolders).map((place) => place.split('/')[0]))];
-const fake = await httpsFake(hosts, home.work, fixtures);
+const fake = await viewsFake(home);
 
 // The home cards in the page's order: the view id (for the picture's name),
 // what shows the view's data has arrived, the controls drawn in it (a

@@ -1,7 +1,7 @@
 // The public citizen dossier of a handle, read from the publisher's page.
 import { fetchRemote } from '../frame/remote';
 import { serviceUrl } from '../frame/services';
-import { attributeOf, parseHtml, publisherAddress, publisherPage } from './pageAddresses';
+import { attributeOf, publisherAddress, publisherPage, readHtml } from './pageAddresses';
 
 export interface MainOrganization {
   name: string;
@@ -58,32 +58,34 @@ function readMainOrganization(profile: Element): MainOrganization | null {
 }
 
 export function parseCitizenProfile(html: string, requestedHandle: string): CitizenProfile {
-  const profile = parseHtml(html).querySelector('#public-profile');
-  if (!profile) throw new Error('RSI did not return a public citizen profile. Check the handle.');
-  const leftColumn = profile.querySelector('.profile.left-col');
-  const info = leftColumn?.querySelector('.info');
+  return readHtml(html, (document) => {
+    const profile = document.querySelector('#public-profile');
+    if (!profile) throw new Error('RSI did not return a public citizen profile. Check the handle.');
+    const leftColumn = profile.querySelector('.profile.left-col');
+    const info = leftColumn?.querySelector('.info');
 
-  const handle = entryValue(info, 'Handle name') || requestedHandle;
-  const firstEntry = [...(info?.querySelectorAll('.entry') ?? [])].find((entry) => entry.parentElement?.firstElementChild === entry);
-  const titleEntry = [...(info?.querySelectorAll('.entry') ?? [])].find(
-    (entry) => entry.querySelector('.icon') && !entry.querySelector('.label'),
-  );
-  return {
-    handle,
-    displayName: textOf(firstEntry?.querySelector('.value')) || handle,
-    citizenRecord: textOf(profile.querySelector('.citizen-record .value')) || 'Not public',
-    avatarUrl: publisherAddress(attributeOf(leftColumn?.querySelector('.thumb img'), 'src')),
-    title: textOf(titleEntry?.querySelector('.value')) || 'Not listed',
-    enlistedAt: entryValue(profile, 'Enlisted') || 'Not public',
-    fluency: entryValue(profile, 'Fluency')
-      .split(',')
-      .map((part) => part.trim())
-      .filter(Boolean),
-    website: attributeOf(profile.querySelector('.entry.website a'), 'href') ?? '',
-    bio: textOf(profile.querySelector('.entry.bio .value')),
-    mainOrganization: readMainOrganization(profile),
-    profileUrl: publisherPage('/en/citizens/' + encodeURIComponent(handle)),
-  };
+    const handle = entryValue(info, 'Handle name') || requestedHandle;
+    const firstEntry = [...(info?.querySelectorAll('.entry') ?? [])].find((entry) => entry.parentElement?.firstElementChild === entry);
+    const titleEntry = [...(info?.querySelectorAll('.entry') ?? [])].find(
+      (entry) => entry.querySelector('.icon') && !entry.querySelector('.label'),
+    );
+    return {
+      handle,
+      displayName: textOf(firstEntry?.querySelector('.value')) || handle,
+      citizenRecord: textOf(profile.querySelector('.citizen-record .value')) || 'Not public',
+      avatarUrl: publisherAddress(attributeOf(leftColumn?.querySelector('.thumb img'), 'src')),
+      title: textOf(titleEntry?.querySelector('.value')) || 'Not listed',
+      enlistedAt: entryValue(profile, 'Enlisted') || 'Not public',
+      fluency: entryValue(profile, 'Fluency')
+        .split(',')
+        .map((part) => part.trim())
+        .filter(Boolean),
+      website: attributeOf(profile.querySelector('.entry.website a'), 'href') ?? '',
+      bio: textOf(profile.querySelector('.entry.bio .value')),
+      mainOrganization: readMainOrganization(profile),
+      profileUrl: publisherPage('/en/citizens/' + encodeURIComponent(handle)),
+    };
+  });
 }
 
 export async function fetchCitizenProfile(handle: string): Promise<CitizenProfile> {

@@ -4,6 +4,7 @@
 // hand-written walk misses, keeps only the fixed elements and attributes.
 import createDOMPurify from 'dompurify';
 import { videoEmbedUrl } from './guidesClient';
+import { readMarkup } from '../frame/inertMarkup';
 
 export interface GuideVideo {
   embed: string;
@@ -60,47 +61,48 @@ function absolute(value: string, base: string): string | null {
 }
 
 export function prepareGuideHtml(body: string, base: string): PreparedGuide {
-  const document = new DOMParser().parseFromString(body, 'text/html');
-  const videos = new Map<string, string>();
+  return readMarkup(body, 'text/html', (document) => {
+    const videos = new Map<string, string>();
 
-  for (const element of [...document.body.querySelectorAll('iframe, a')]) {
-    const isFrame = element.localName === 'iframe';
-    const address = absolute(element.getAttribute(isFrame ? 'src' : 'href') ?? '', base);
-    const embed = address && videoEmbedUrl(address);
-    if (embed && address) videos.set(embed, address);
-    if (!isFrame) continue;
-    if (address) {
-      const link = document.createElement('a');
-      link.setAttribute('href', address);
-      link.textContent = 'Open original media';
-      element.replaceWith(link);
-    } else {
-      element.remove();
+    for (const element of [...document.body.querySelectorAll('iframe, a')]) {
+      const isFrame = element.localName === 'iframe';
+      const address = absolute(element.getAttribute(isFrame ? 'src' : 'href') ?? '', base);
+      const embed = address && videoEmbedUrl(address);
+      if (embed && address) videos.set(embed, address);
+      if (!isFrame) continue;
+      if (address) {
+        const link = document.createElement('a');
+        link.setAttribute('href', address);
+        link.textContent = 'Open original media';
+        element.replaceWith(link);
+      } else {
+        element.remove();
+      }
     }
-  }
 
-  for (const element of [...document.body.querySelectorAll('[href], [src]')]) {
-    for (const name of ['href', 'src']) {
-      const value = element.getAttribute(name);
-      if (!value || (name === 'href' && value.startsWith('#'))) continue;
-      const address = absolute(value, base);
-      if (address) element.setAttribute(name, address);
-      else element.removeAttribute(name);
+    for (const element of [...document.body.querySelectorAll('[href], [src]')]) {
+      for (const name of ['href', 'src']) {
+        const value = element.getAttribute(name);
+        if (!value || (name === 'href' && value.startsWith('#'))) continue;
+        const address = absolute(value, base);
+        if (address) element.setAttribute(name, address);
+        else element.removeAttribute(name);
+      }
     }
-  }
 
-  for (const picture of document.body.querySelectorAll('img')) {
-    picture.setAttribute('loading', 'lazy');
-    if (!picture.hasAttribute('alt')) picture.setAttribute('alt', 'RSI guide image');
-  }
-  for (const media of document.body.querySelectorAll('video, audio')) media.setAttribute('controls', '');
+    for (const picture of document.body.querySelectorAll('img')) {
+      picture.setAttribute('loading', 'lazy');
+      if (!picture.hasAttribute('alt')) picture.setAttribute('alt', 'RSI guide image');
+    }
+    for (const media of document.body.querySelectorAll('video, audio')) media.setAttribute('controls', '');
 
-  const html = guidePurifier().sanitize(document.body.innerHTML, {
-    ALLOWED_TAGS: guideTags,
-    ALLOWED_ATTR: guideAttributes,
-    ALLOW_DATA_ATTR: false,
-    ALLOW_ARIA_ATTR: false,
-    SANITIZE_DOM: true,
+    const html = guidePurifier().sanitize(document.body.innerHTML, {
+      ALLOWED_TAGS: guideTags,
+      ALLOWED_ATTR: guideAttributes,
+      ALLOW_DATA_ATTR: false,
+      ALLOW_ARIA_ATTR: false,
+      SANITIZE_DOM: true,
+    });
+    return { html, videos: [...videos].map(([embed, url]) => ({ embed, url })) };
   });
-  return { html, videos: [...videos].map(([embed, url]) => ({ embed, url })) };
 }

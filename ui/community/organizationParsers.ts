@@ -1,6 +1,6 @@
 // Records of the publisher's public organisation directory, read from its
 // HTML pages (there is no API) by CSS selectors.
-import { attributeOf, parseHtml, publisherAddress, publisherPage } from './pageAddresses';
+import { attributeOf, publisherAddress, publisherPage, readHtml } from './pageAddresses';
 
 
 export interface OrganizationFilters {
@@ -77,10 +77,11 @@ export function elementText(element: Element | null | undefined): string {
   return (element?.textContent ?? '').replace(/\s+/g, ' ').trim();
 }
 
-function readDocument(html: string): Document {
-  const document = parseHtml(html);
-  if (document.querySelector('parsererror')) throw new Error(unreadable);
-  return document;
+function readDocument<T>(html: string, read: (document: Document) => T): T {
+  return readHtml(html, (document) => {
+    if (document.querySelector('parsererror')) throw new Error(unreadable);
+    return read(document);
+  });
 }
 
 function yesNo(value: string): boolean | null {
@@ -123,13 +124,15 @@ export function parseOrganizationCell(cell: Element): OrganizationSummary | null
 }
 
 export function parseOrganizationSearch(html: string, page: number): OrganizationSearchResult {
-  const listing = readDocument(html).querySelector('#orgs-search-listing');
-  // Without the listing the answer is not a results page (a sign-in or error page).
-  if (!listing) throw new Error(unreadable);
-  const organizations = [...listing.querySelectorAll('.org-cell')]
-    .map(parseOrganizationCell)
-    .filter((row): row is OrganizationSummary => row !== null);
-  return { fetchedAt: new Date().toISOString(), page, organizations, hasMore: organizations.length >= listingPageSize };
+  return readDocument(html, (document) => {
+    const listing = document.querySelector('#orgs-search-listing');
+    // Without the listing the answer is not a results page (a sign-in or error page).
+    if (!listing) throw new Error(unreadable);
+    const organizations = [...listing.querySelectorAll('.org-cell')]
+      .map(parseOrganizationCell)
+      .filter((row): row is OrganizationSummary => row !== null);
+    return { fetchedAt: new Date().toISOString(), page, organizations, hasMore: organizations.length >= listingPageSize };
+  });
 }
 
 function escapeForPattern(text: string): string {
@@ -137,34 +140,36 @@ function escapeForPattern(text: string): string {
 }
 
 export function parseOrganizationPage(html: string, requestedSid: string): OrganizationDetail {
-  const root = readDocument(html).querySelector('#organization.public');
-  const heading = root?.querySelector('.heading');
-  const sid = elementText(heading?.querySelector('h1 .symbol')) || requestedSid.toUpperCase();
-  const name = elementText(heading?.querySelector('h1')).replace(new RegExp(`\\s*/?\\s*${escapeForPattern(sid)}\\s*$`, 'i'), '');
-  if (!root || !name) throw new Error('RSI did not return a public organization profile. Check the Spectrum ID.');
-  const tag = (kind: string) => heading?.querySelector(`.tags li.${kind}`) ?? null;
-  const rolePlayTag = tag('roleplay');
-  return {
-    sid,
-    name,
-    logoUrl: publisherAddress(attributeOf(heading?.querySelector('.logo img'), 'src')),
-    bannerUrl: publisherAddress(attributeOf(heading?.querySelector('.banner img'), 'src')),
-    coverUrl: publisherAddress(attributeOf(root.querySelector('.content.block.cover img'), 'src')),
-    archetype: elementText(tag('model')) || 'Organization',
-    language: '',
-    commitment: elementText(tag('commitment')) || 'Not listed',
-    recruiting: root.querySelector('.bt-join') ? true : null,
-    rolePlay: rolePlayTag ? !/no|false/i.test(elementText(rolePlayTag)) : null,
-    memberCount: count(elementText(heading?.querySelector('.logo .count'))),
-    activities: [...(heading?.querySelectorAll('.focus img[alt]') ?? [])]
-      .map((image) => attributeOf(image, 'alt'))
-      .filter((alt): alt is string => alt !== null),
-    description: richTextToPlain(root.querySelector('.content.join-us .body.markitup-text')),
-    history: richTextToPlain(root.querySelector('#tab-history .markitup-text')),
-    manifesto: richTextToPlain(root.querySelector('#tab-manifesto .markitup-text')),
-    charter: richTextToPlain(root.querySelector('#tab-charter .markitup-text')),
-    url: orgPage(sid),
-  };
+  return readDocument(html, (document) => {
+    const root = document.querySelector('#organization.public');
+    const heading = root?.querySelector('.heading');
+    const sid = elementText(heading?.querySelector('h1 .symbol')) || requestedSid.toUpperCase();
+    const name = elementText(heading?.querySelector('h1')).replace(new RegExp(`\\s*/?\\s*${escapeForPattern(sid)}\\s*$`, 'i'), '');
+    if (!root || !name) throw new Error('RSI did not return a public organization profile. Check the Spectrum ID.');
+    const tag = (kind: string) => heading?.querySelector(`.tags li.${kind}`) ?? null;
+    const rolePlayTag = tag('roleplay');
+    return {
+      sid,
+      name,
+      logoUrl: publisherAddress(attributeOf(heading?.querySelector('.logo img'), 'src')),
+      bannerUrl: publisherAddress(attributeOf(heading?.querySelector('.banner img'), 'src')),
+      coverUrl: publisherAddress(attributeOf(root.querySelector('.content.block.cover img'), 'src')),
+      archetype: elementText(tag('model')) || 'Organization',
+      language: '',
+      commitment: elementText(tag('commitment')) || 'Not listed',
+      recruiting: root.querySelector('.bt-join') ? true : null,
+      rolePlay: rolePlayTag ? !/no|false/i.test(elementText(rolePlayTag)) : null,
+      memberCount: count(elementText(heading?.querySelector('.logo .count'))),
+      activities: [...(heading?.querySelectorAll('.focus img[alt]') ?? [])]
+        .map((image) => attributeOf(image, 'alt'))
+        .filter((alt): alt is string => alt !== null),
+      description: richTextToPlain(root.querySelector('.content.join-us .body.markitup-text')),
+      history: richTextToPlain(root.querySelector('#tab-history .markitup-text')),
+      manifesto: richTextToPlain(root.querySelector('#tab-manifesto .markitup-text')),
+      charter: richTextToPlain(root.querySelector('#tab-charter .markitup-text')),
+      url: orgPage(sid),
+    };
+  });
 }
 
 // The handle of a member card's "/citizens/<handle>" link, null when empty or
@@ -194,11 +199,13 @@ function parseMember(item: Element): OrganizationMember | null {
 }
 
 export function parseOrganizationMembers(html: string, page: number): OrganizationMembersPage {
-  const members = [...readDocument(html).querySelectorAll('#members-data .member-item')]
-    .map(parseMember)
-    .filter((member): member is OrganizationMember => member !== null);
-  // The roster ends at the first page without members.
-  return { page, members, hasMore: members.length > 0 };
+  return readDocument(html, (document) => {
+    const members = [...document.querySelectorAll('#members-data .member-item')]
+      .map(parseMember)
+      .filter((member): member is OrganizationMember => member !== null);
+    // The roster ends at the first page without members.
+    return { page, members, hasMore: members.length > 0 };
+  });
 }
 
 // Plain text of an organisation's rich-text block, paragraphs and lines kept.

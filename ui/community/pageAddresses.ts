@@ -2,6 +2,7 @@
 // getAttribute (an element's `.href` would resolve against this app), resolved
 // against the publisher's site and kept only when it is http(s).
 import { safeOutsideUrl, serviceRoot } from '../frame/services';
+import { readMarkup } from '../frame/inertMarkup';
 
 // The trimmed attribute, null when missing or empty.
 export function attributeOf(element: Element | null | undefined, name: string): string | null {
@@ -27,7 +28,7 @@ export function publisherPage(path: string): string {
   return serviceRoot('publisherSite') + path;
 }
 
-// Parses outside HTML in an inert document.
-export function parseHtml(html: string): Document {
-  return new DOMParser().parseFromString(html, 'text/html');
+// Reads outside HTML in an inert document (see readMarkup).
+export function readHtml<T>(html: string, read: (document: Document) => T): T {
+  return readMarkup(html, 'text/html', read);
 }

@@ -6,6 +6,7 @@ import { isRecord, readNumber, readText } from '../frame/outsideData';
 import { safeOutsideUrl, serviceRoot, serviceUrl } from '../frame/services';
 import { readStoredJson, storeJson } from '../frame/webStorage';
 import { boundedTextCache, type TextCache } from './textCache';
+import { readMarkup } from '../frame/inertMarkup';
 
 export interface ForumThread {
   // The thread's absolute address, equal to `url`.
@@ -108,17 +109,18 @@ export function patchNoteChannel(title: string): PatchNoteChannel {
 
 // Every ld+json script's JSON, in document order; a text that does not parse is skipped.
 function structuredData(html: string): unknown[] {
-  const document = new DOMParser().parseFromString(html, 'text/html');
-  const found: unknown[] = [];
-  for (const script of document.querySelectorAll('script')) {
-    if (script.getAttribute('type') !== 'application/ld+json') continue;
-    try {
-      found.push(JSON.parse(script.textContent ?? ''));
-    } catch {
-      // a broken block does not hide the others
+  return readMarkup(html, 'text/html', (document) => {
+    const found: unknown[] = [];
+    for (const script of document.querySelectorAll('script')) {
+      if (script.getAttribute('type') !== 'application/ld+json') continue;
+      try {
+        found.push(JSON.parse(script.textContent ?? ''));
+      } catch {
+        // a broken block does not hide the others
+      }
     }
-  }
-  return found;
+    return found;
+  });
 }
 
 function ofType(value: unknown, type: string): value is Record<string, unknown> {

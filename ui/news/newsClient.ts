@@ -6,6 +6,7 @@ import { fetchRemote } from '../frame/remote';
 import { safeOutsideUrl, serviceRoot, serviceUrl } from '../frame/services';
 import { readStoredJson, storeJson } from '../frame/webStorage';
 import { boundedTextCache } from './textCache';
+import { readMarkup } from '../frame/inertMarkup';
 
 export type NewsCategory = 'Video' | 'Weekly' | 'Roadmap' | 'Report' | 'Event' | 'Engineering' | 'News';
 
@@ -88,7 +89,10 @@ export function newsCategory(title: string, type: string, url: string): NewsCate
 }
 
 function parseList(html: string, fetchedAt: string): NewsListPage {
-  const document = new DOMParser().parseFromString(html, 'text/html');
+  return readMarkup(html, 'text/html', (document) => listOf(document, fetchedAt));
+}
+
+function listOf(document: Document, fetchedAt: string): NewsListPage {
   const articles: NewsArticle[] = [];
   const undatedIds = new Set<string>();
   const textOf = (card: Element, selector: string) => collapseWhitespace(card.querySelector(selector)?.textContent);
@@ -175,13 +179,11 @@ function isHidden(value: Record<string, unknown>): boolean {
 function walkStructured(value: unknown, key: string | null, out: string[]): void {
   if (typeof value === 'string') {
     if (key === null || !textKeys.has(key)) return;
-    const fragment = new DOMParser().parseFromString(value, 'text/html').body;
-    const blocks = blockTexts(fragment);
+    const [blocks, text] = readMarkup(value, 'text/html', ({ body }) => [blockTexts(body), collapseWhitespace(body.textContent)] as const);
     if (blocks.length > 0) {
       out.push(...blocks.filter(Boolean));
       return;
     }
-    const text = collapseWhitespace(fragment.textContent);
     if (text) out.push(headingKeys.has(key) ? `## ${text}` : text);
   } else if (Array.isArray(value)) {
     for (const item of value) walkStructured(item, null, out);
@@ -215,25 +217,26 @@ export function structuredContentText(root: Element): string[] {
 }
 
 export function extractArticleText(html: string): string {
-  const document = new DOMParser().parseFromString(html, 'text/html');
-  const root = document.querySelector('#layout-system') ?? document.querySelector('.alexandria-content-body') ?? document.body;
-  if (!root) throw new Error(noRootText);
-  const embedded: Element[] = [];
-  for (const element of root.querySelectorAll('[body], [content-body]')) {
-    for (const name of ['body', 'content-body']) {
-      const value = element.getAttribute(name);
-      if (value && blockOpeningTag.test(value)) embedded.push(new DOMParser().parseFromString(value, 'text/html').body);
-    }
-  }
-  const leaveOut = '.g-author, nav, footer';
-  const texts = [
-    ...blockTexts(root, leaveOut),
-    ...embedded.flatMap((body) => blockTexts(body, leaveOut)),
-    ...structuredContentText(root),
-  ].filter(Boolean);
+  const texts = readMarkup(html, 'text/html', textsOfArticle);
   const kept = texts.filter((text, i) => text !== texts[i - 1]);
   if (kept.length === 0) throw new Error(noTextText);
   return kept.join('\n\n');
+}
+
+function textsOfArticle(document: Document): string[] {
+  const root = document.querySelector('#layout-system') ?? document.querySelector('.alexandria-content-body') ?? document.body;
+  if (!root) throw new Error(noRootText);
+  const leaveOut = '.g-author, nav, footer';
+  const embedded: string[] = [];
+  for (const element of root.querySelectorAll('[body], [content-body]')) {
+    for (const name of ['body', 'content-body']) {
+      const value = element.getAttribute(name);
+      if (value && blockOpeningTag.test(value)) {
+        embedded.push(...readMarkup(value, 'text/html', ({ body }) => blockTexts(body, leaveOut)));
+      }
+    }
+  }
+  return [...blockTexts(root, leaveOut), ...embedded, ...structuredContentText(root)].filter(Boolean);
 }
 
 // ---- requests

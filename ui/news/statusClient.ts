@@ -5,6 +5,7 @@ import { fetchRemote } from '../frame/remote';
 import { serviceUrl } from '../frame/services';
 import { isRecord, readText } from '../frame/outsideData';
 import { readStoredJson, storeJson } from '../frame/webStorage';
+import { readMarkup } from '../frame/inertMarkup';
 
 export interface StatusUpdate {
   id: string;
@@ -66,10 +67,12 @@ const timeStamp = /\s+(?=\d{4}\s+UTC\s+-)/gi;
 // Plain text of an item's HTML description, with its updates and time stamps
 // on lines of their own.
 export function feedItemText(html: string): string {
-  const body = new DOMParser().parseFromString(typeof html === 'string' ? html : '', 'text/html').body;
-  for (const br of body.querySelectorAll('br')) br.replaceWith('\n');
-  for (const block of body.querySelectorAll(blockElements)) block.append('\n');
-  return (body.textContent ?? '')
+  const text = readMarkup(typeof html === 'string' ? html : '', 'text/html', ({ body }) => {
+    for (const br of body.querySelectorAll('br')) br.replaceWith('\n');
+    for (const block of body.querySelectorAll(blockElements)) block.append('\n');
+    return body.textContent ?? '';
+  });
+  return text
     .replace(/\u00a0/g, ' ')
     .replace(/[ \t]+/g, ' ')
     .replace(updateMarker, '\n\n')
@@ -136,17 +139,18 @@ function parseItem(item: Element, fetchedAt: string): StatusUpdate {
 }
 
 export function parseStatusFeed(xml: string, fetchedAt = new Date().toISOString()): ServiceStatusSnapshot {
-  const document = new DOMParser().parseFromString(xml, 'application/xml');
-  if (document.getElementsByTagName('parsererror').length > 0) throw new Error('The RSI status feed returned invalid XML.');
-  const channel = document.getElementsByTagName('channel')[0];
-  if (!channel) throw new Error('The RSI status feed did not include an RSS channel.');
-  const items = [...channel.getElementsByTagName('item')].slice(0, feedItemLimit);
-  return {
-    feedTitle: childText(channel, 'title') || 'RSI Status',
-    feedDescription: childText(channel, 'description') || 'Latest Robert Space Industries service updates.',
-    fetchedAt,
-    updates: items.map((item) => parseItem(item, fetchedAt)),
-  };
+  return readMarkup(xml, 'application/xml', (document) => {
+    if (document.getElementsByTagName('parsererror').length > 0) throw new Error('The RSI status feed returned invalid XML.');
+    const channel = document.getElementsByTagName('channel')[0];
+    if (!channel) throw new Error('The RSI status feed did not include an RSS channel.');
+    const items = [...channel.getElementsByTagName('item')].slice(0, feedItemLimit);
+    return {
+      feedTitle: childText(channel, 'title') || 'RSI Status',
+      feedDescription: childText(channel, 'description') || 'Latest Robert Space Industries service updates.',
+      fetchedAt,
+      updates: items.map((item) => parseItem(item, fetchedAt)),
+    };
+  });
 }
 
 // ---- the status page
@@ -175,16 +179,17 @@ function serviceState(component: Element): ServiceState {
 }
 
 export function parseStatusPage(html: string): CurrentStatus {
-  const document = new DOMParser().parseFromString(html, 'text/html');
-  const summary = document.querySelector('.summary[data-status]');
-  if (!summary) throw new Error('The RSI status page did not include a current service summary.');
-  // the first child with text: the markup often opens with a line break
-  const headline = [...summary.childNodes].map((node) => (node.textContent ?? '').trim()).find(Boolean) ?? '';
-  return {
-    level: statusPageLevel(summary.getAttribute('data-status')),
-    message: headline || (summary.textContent ?? '').trim() || 'Status Unknown',
-    services: [...document.querySelectorAll('.component')].map(serviceState),
-  };
+  return readMarkup(html, 'text/html', (document) => {
+    const summary = document.querySelector('.summary[data-status]');
+    if (!summary) throw new Error('The RSI status page did not include a current service summary.');
+    // the first child with text: the markup often opens with a line break
+    const headline = [...summary.childNodes].map((node) => (node.textContent ?? '').trim()).find(Boolean) ?? '';
+    return {
+      level: statusPageLevel(summary.getAttribute('data-status')),
+      message: headline || (summary.textContent ?? '').trim() || 'Status Unknown',
+      services: [...document.querySelectorAll('.component')].map(serviceState),
+    };
+  });
 }
 
 // ---- requests and storage
