@@ -242,17 +242,20 @@ Result<bool> index_older_events(Connection& db, std::int64_t below, BatchWork& w
 Result<std::optional<SearchIndexReach>> search_index_reach(Connection& db) {
   using Reach = std::optional<SearchIndexReach>;
   if (auto exists = index_exists(db); !exists || !*exists) return Reach();
-  auto below = setting(db, kFillBelowKey);
-  TRY(below);
   auto next = setting(db, kNextIdKey);
   TRY(next);
-  if (*below || !*next) return Reach();
+  if (!*next) return Reach();
+  auto below = setting(db, kFillBelowKey);
+  TRY(below);
+  auto from = setting(db, kFillFromKey);
+  TRY(from);
   auto newer = db.prepare("SELECT EXISTS (SELECT 1 FROM game_events WHERE id >= ?1)");
   TRY(newer);
   newer->bind(1, **next);
   auto row = newer->step();
   TRY(row);
   SearchIndexReach reach;
+  if (*below) reach.unfilled = EventIdRange{from->value_or(INT64_MIN), **below};
   if (newer->int64(0)) reach.newer_from = **next;
   return Reach(reach);
 }
@@ -261,10 +264,7 @@ Result<bool> fill_search_index(Connection& db, const SearchIndexBatch& batch) {
   // Most passes find nothing to add: they take no write lock.
   auto reach = search_index_reach(db);
   TRY(reach);
-  if (*reach && !(*reach)->newer_from) return false;
-  auto exists = index_exists(db);
-  TRY(exists);
-  if (!*exists) return false;
+  if (!*reach || (*reach)->complete()) return false;
   // A batch writes and merges several MB of index pages; as for ingestion,
   // the cache takes memory only as pages are used.
   TRY(db.exec("PRAGMA cache_size=-65536"));
