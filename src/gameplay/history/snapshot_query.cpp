@@ -139,22 +139,39 @@ void append(SqlParams& params, const SqlParams& more) {
   params.insert(params.end(), more.begin(), more.end());
 }
 
-// An exact search over every event is counted in the index (outside the
-// unfilled range, which it may hold a few of) and by LIKE in what it does not
-// hold, without reading the index's matches.
-Result<std::uint64_t> count_exact_search(Connection& db, const EventSearch& search,
-                                         const SearchIndexReach& reach) {
-  std::string sql =
-      "SELECT (SELECT COUNT(*) FROM game_events_search WHERE game_events_search MATCH ?";
-  SqlParams params{search.index_query->match};
-  if (reach.unfilled) {
-    sql += " AND NOT (rowid >= ? AND rowid < ?)";
-    append(params, {reach.unfilled->from, reach.unfilled->below});
+// A search through the index, counted part by part so that no event is read
+// twice: the index's matches outside the unfilled range (which it may hold a
+// few of), then each part it does not hold, by LIKE. An exact search over
+// every event is counted in the index alone; elsewhere the exact matches are
+// read for their session or category only.
+Result<std::uint64_t> count_indexed_search(Connection& db, std::optional<std::int64_t> session_id,
+                                           const std::optional<std::string>& category,
+                                           const EventSearch& search,
+                                           const SearchIndexReach& reach) {
+  const EventFilter scope = event_filter(session_id, category, std::nullopt);
+  const std::string scope_and = scope.clause.empty() ? "WHERE " : scope.clause + " AND ";
+  const bool exact = search.index_query->exact;
+  std::string sql;
+  SqlParams params;
+  if (exact && scope.clause.empty()) {
+    sql = "SELECT (SELECT COUNT(*) FROM game_events_search WHERE game_events_search MATCH ?";
+    params.emplace_back(search.index_query->match);
+    if (reach.unfilled) sql += " AND NOT (rowid >= ? AND rowid < ?)";
+  } else {
+    sql = "SELECT (SELECT COUNT(*) FROM game_events " + scope_and +
+          (exact ? "" : std::string(kSearchClause) + " AND ") +
+          "id IN (SELECT rowid FROM game_events_search WHERE game_events_search MATCH ?)";
+    append(params, scope.params);
+    if (!exact) add_search_pattern(params, search);
+    params.emplace_back(search.index_query->match);
+    if (reach.unfilled) sql += " AND NOT (id >= ? AND id < ?)";
   }
+  if (reach.unfilled) append(params, {reach.unfilled->from, reach.unfilled->below});
   sql += ")";
   for (const ScannedPart& part : scanned_parts(reach)) {
-    sql += std::string(" + (SELECT COUNT(*) FROM game_events WHERE ") + part.condition + " AND " +
+    sql += " + (SELECT COUNT(*) FROM game_events " + scope_and + part.condition + " AND " +
            kSearchClause + ")";
+    append(params, scope.params);
     append(params, part.params);
     add_search_pattern(params, search);
   }
@@ -274,8 +291,8 @@ Result<GameplaySnapshot> query_snapshot(const GameplayState& state,
   if (filter.clause.empty()) {
     snapshot.total_matching_events = snapshot.summary.total_events;  // every event matches
   } else {
-    auto matching = !session_id && !category && reach && event_search->index_query->exact
-                        ? count_exact_search(*db, *event_search, *reach)
+    auto matching = reach && event_search->index_query
+                        ? count_indexed_search(*db, session_id, category, *event_search, *reach)
                         : query_matching_count(*db, "SELECT COUNT(*) FROM game_events " +
                                                         filter.clause, filter.params);
     TRY(matching);
@@ -287,12 +304,17 @@ Result<GameplaySnapshot> query_snapshot(const GameplayState& state,
   if (offset < snapshot.total_matching_events) {
     // A search matching m of the N events reaches the end of the page (n) by
     // walking every event newest first after about n * N / m of them, while
-    // sorting its matches reads all m: the walk is taken when it reads fewer.
-    // Never for one session: the walk would pass every session's events.
+    // sorting its matches reads all m, after a scan of the u events that the
+    // index has yet to take in a rebuild: the walk is taken when it reads
+    // fewer. Never for one session: the walk would pass every session's events.
     const std::uint64_t matching = snapshot.total_matching_events;
+    const std::uint64_t unfilled =
+        reach && reach->unfilled && event_search->index_query
+            ? static_cast<std::uint64_t>(reach->unfilled->below - reach->unfilled->from)
+            : 0;
     const bool walk = search && !session_id &&
                       (std::uint64_t{offset} + limit) * snapshot.summary.total_events <=
-                          matching * matching;
+                          matching * (matching + unfilled);
     // The walk meets a match every few events: testing those is cheaper than
     // first reading every candidate out of the index.
     const EventFilter page_filter =

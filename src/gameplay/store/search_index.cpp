@@ -249,14 +249,19 @@ Result<std::optional<SearchIndexReach>> search_index_reach(Connection& db) {
   TRY(below);
   auto from = setting(db, kFillFromKey);
   TRY(from);
-  auto newer = db.prepare("SELECT EXISTS (SELECT 1 FROM game_events WHERE id >= ?1)");
-  TRY(newer);
-  newer->bind(1, **next);
-  auto row = newer->step();
+  // the range starts at the first event until the first batch moves it on
+  auto state = db.prepare(
+      "SELECT EXISTS (SELECT 1 FROM game_events WHERE id >= ?1), "
+      "COALESCE(?2, (SELECT MIN(id) FROM game_events), ?3)");
+  TRY(state);
+  state->bind(1, **next);
+  if (*from) state->bind(2, **from);
+  if (*below) state->bind(3, **below);
+  auto row = state->step();
   TRY(row);
   SearchIndexReach reach;
-  if (*below) reach.unfilled = EventIdRange{from->value_or(INT64_MIN), **below};
-  if (newer->int64(0)) reach.newer_from = **next;
+  if (*below) reach.unfilled = EventIdRange{state->int64(1), **below};
+  if (state->int64(0)) reach.newer_from = **next;
   return Reach(reach);
 }
 

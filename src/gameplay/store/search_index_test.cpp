@@ -170,7 +170,7 @@ TEST(SearchIndex, ADatabaseFromBeforeTheIndexGetsItInBatches) {
     if (!reach.ok() || !*reach || !(*reach)->unfilled) return std::nullopt;
     return std::pair((*reach)->unfilled->from, (*reach)->unfilled->below);
   };
-  EXPECT_EQ(unfilled(), std::pair(INT64_MIN, std::int64_t{101}));
+  EXPECT_EQ(unfilled(), std::pair(std::int64_t{1}, std::int64_t{101}));
   expect_plain_scan_answers(h);
   h.add_event(FixtureEvent{});  // stored while the fill is under way
 
