@@ -281,7 +281,8 @@ Result<GameplaySnapshot> query_snapshot(const GameplayState& state,
   snapshot.sessions = std::move(sessions.value());
 
   // Without a usable index (or on a failure to read its state) the search
-  // scans every event, with the same rows.
+  // scans every event, with the same rows; the index is asked only for a text
+  // it can serve.
   std::optional<EventSearch> event_search;
   if (search) event_search.emplace(*search);
   std::optional<SearchIndexReach> reach;
@@ -309,7 +310,7 @@ Result<GameplaySnapshot> query_snapshot(const GameplayState& state,
     // fewer. Never for one session: the walk would pass every session's events.
     const std::uint64_t matching = snapshot.total_matching_events;
     const std::uint64_t unfilled =
-        reach && reach->unfilled && event_search->index_query
+        reach && reach->unfilled
             ? static_cast<std::uint64_t>(reach->unfilled->below - reach->unfilled->from)
             : 0;
     const bool walk = search && !session_id &&

@@ -69,13 +69,13 @@ Result<std::optional<SearchIndexReach>> search_index_reach(Connection& db);
 // as its bigram, every longer one as its trigrams. Nothing when there is no
 // such run (a search of one character scans every event).
 // `exact` promises that the events holding the query's n-grams are exactly
-// those LIKE finds, so that they can be counted in the index alone. It holds
-// when the whole text is two or three characters as LIKE reads them, none of
-// them "%", "_", NUL or U+FFFD (which every broken sequence, and every one
-// past U+10FFFF, reads as: they share one token): the text is then its one
-// n-gram, which the tokenizer gives for every column that holds it and never
-// across two columns. A longer text is never exact, as an event can hold each
-// of its n-grams apart; nor is one with a wildcard.
+// those LIKE finds: they need no LIKE test and are counted in the index. It
+// holds when the whole text is two or three characters as LIKE reads them,
+// none of them "%", "_", NUL or one read as U+FFFD (as U+FFFD itself, some
+// broken sequences and code points past U+10FFFF are, all one token): the
+// text is then its one n-gram, which the tokenizer gives for every column
+// that holds it and never across two columns. A longer text is never exact,
+// as an event can hold each of its n-grams apart; nor is one with a wildcard.
 struct SearchIndexQuery {
   std::string match;
   bool exact = false;
