@@ -116,19 +116,19 @@ Result<std::vector<CategoryCount>> query_category_counts(Connection& db,
   return collect_rows(*stmt, map_category_count_row);
 }
 
-// The events a search scans because the index does not hold them, each part
-// as a condition on id (a range of the rowid) with its parameters.
-struct ScannedPart {
+// The events a search scans because the index does not hold them, each range
+// of ids as a condition with its parameters.
+struct ScannedRange {
   const char* condition;
   SqlParams params;
 };
 
-std::vector<ScannedPart> scanned_parts(const SearchIndexReach& reach) {
-  std::vector<ScannedPart> parts;
+std::vector<ScannedRange> scanned_ranges(const SearchIndexReach& reach) {
+  std::vector<ScannedRange> ranges;
   if (reach.unfilled)
-    parts.push_back({"id >= ? AND id < ?", {reach.unfilled->from, reach.unfilled->below}});
-  if (reach.newer_from) parts.push_back({"id >= ?", {*reach.newer_from}});
-  return parts;
+    ranges.push_back({"id >= ? AND id < ?", {reach.unfilled->from, reach.unfilled->below}});
+  if (reach.newer_from) ranges.push_back({"id >= ?", {*reach.newer_from}});
+  return ranges;
 }
 
 void add_search_pattern(SqlParams& params, const EventSearch& search) {
@@ -168,11 +168,11 @@ Result<std::uint64_t> count_indexed_search(Connection& db, std::optional<std::in
   }
   if (reach.unfilled) append(params, {reach.unfilled->from, reach.unfilled->below});
   sql += ")";
-  for (const ScannedPart& part : scanned_parts(reach)) {
-    sql += " + (SELECT COUNT(*) FROM game_events " + scope_and + part.condition + " AND " +
+  for (const ScannedRange& range : scanned_ranges(reach)) {
+    sql += " + (SELECT COUNT(*) FROM game_events " + scope_and + range.condition + " AND " +
            kSearchClause + ")";
     append(params, scope.params);
-    append(params, part.params);
+    append(params, range.params);
     add_search_pattern(params, search);
   }
   return query_matching_count(db, sql, params);
@@ -213,10 +213,10 @@ EventFilter event_filter(std::optional<std::int64_t> session_id,
     std::string candidates =
         "id IN (SELECT rowid FROM game_events_search WHERE game_events_search MATCH ?";
     filter.params.emplace_back(search->index_query->match);
-    for (const ScannedPart& part : scanned_parts(*search_index)) {
-      candidates += std::string(" UNION ALL SELECT id FROM game_events WHERE ") + part.condition +
+    for (const ScannedRange& range : scanned_ranges(*search_index)) {
+      candidates += std::string(" UNION ALL SELECT id FROM game_events WHERE ") + range.condition +
                     " AND " + kSearchClause;
-      append(filter.params, part.params);
+      append(filter.params, range.params);
       add_search_pattern(filter.params, *search);
     }
     conditions.push_back(candidates + ")");
