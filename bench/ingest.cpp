@@ -1,11 +1,13 @@
 // Ingests one log file into a fresh database and prints throughput as one JSON
 // object. The database lives in a temporary folder that is removed afterwards,
 // unless --db names one.
-// Then the tracker's part: the search index of the new events, in its
-// batches (the whole fill's time and its longest batch, the longest a setting
-// write waits behind it). Last the stored rows are copied into a fresh database with the
-// same schema but no search index (INSERT ... SELECT, one transaction): the
-// cost of storing those rows at all. --no-search-index ingests without it.
+// Then the tracker's part: the search index of the new events, filled by the
+// tracker's passes at their pace (the whole fill's time and the time inside
+// the passes) beside a thread that writes the log path setting as a path
+// command does (its longest wait and its failures). Last the stored rows are
+// copied into a fresh database with the same schema but no search index
+// (INSERT ... SELECT, one transaction): the cost of storing those rows at
+// all. --no-search-index ingests without it.
 //   ingest [--archive] [--no-search-index] [--db PATH] <log file>
 //   ingest --follow [--rate LINES_PER_SECOND] [--seconds N]
 
@@ -24,7 +26,6 @@
 #include "gameplay/capture/archive_import.h"
 #include "gameplay/capture/live_ingest.h"
 #include "gameplay/store/database.h"
-#include "gameplay/store/search_index.h"
 #include "ingest_follow.h"
 #include "search_index_fill.h"
 
@@ -56,12 +57,6 @@ std::uintmax_t file_size_or_zero(const fs::path& p) {
   return ec ? 0 : n;
 }
 
-keldra::Status drop_search_index(keldra::Connection& db) {
-  return db.exec(
-      "DROP TRIGGER game_events_search_delete; DROP TRIGGER game_events_search_update; "
-      "DROP TABLE game_events_search; DROP TABLE game_events_search_state;");
-}
-
 // Seconds to copy every session and event of `source` into a fresh database
 // in `folder`, or a negative number on failure; the copy's size in `bytes`.
 double bare_copy(const fs::path& source, const fs::path& folder, std::uintmax_t& bytes,
@@ -71,7 +66,7 @@ double bare_copy(const fs::path& source, const fs::path& folder, std::uintmax_t&
   {
     auto db = keldra::open_connection(copy);
     if (!db || !keldra::run_schema(*db)) return -1;
-    if (!drop_search_index(*db)) return -1;
+    if (!keldra::bench::drop_search_index(*db)) return -1;
     auto attach = db->prepare("ATTACH DATABASE ?1 AS source");
     if (!attach || !attach->bind(1, source.string()).run()) return -1;
     const auto start = std::chrono::steady_clock::now();
@@ -146,7 +141,8 @@ int main(int argc, char** argv) {
   }
   {
     auto db = keldra::open_connection(db_path);
-    if (!db || !keldra::run_schema(*db) || (!search_index && !drop_search_index(*db))) {
+    if (!db || !keldra::run_schema(*db) ||
+        (!search_index && !keldra::bench::drop_search_index(*db))) {
       std::fprintf(stderr, "cannot prepare the database %s\n", db_path.c_str());
       return 1;
     }
@@ -181,20 +177,18 @@ int main(int argc, char** argv) {
   const auto bytes = file_size_or_zero(log_path);
   const auto db_bytes = file_size_or_zero(db_path) + file_size_or_zero(db_path.string() + "-wal");
 
-  const double index_cpu_start = cpu_seconds();
   keldra::bench::SearchIndexFill index_fill;
   if (search_index) {
-    auto db = keldra::open_connection(db_path);
-    if (!db) return 1;
-    auto filled = keldra::bench::fill_whole_search_index(*db);
+    auto filled = keldra::bench::fill_as_the_tracker_does(db_path);
     if (!filled) {
       std::fprintf(stderr, "search index: %s\n", filled.error().c_str());
       return 1;
     }
     index_fill = *filled;
   }
-  const double index_seconds = index_fill.seconds;
-  const double index_cpu = cpu_seconds() - index_cpu_start;
+  // its cost: the work of the passes, not the pauses between them
+  const double index_seconds = index_fill.pass_seconds;
+  const double index_cpu = index_fill.cpu_seconds;
   const auto indexed_db_bytes =
       file_size_or_zero(db_path) + file_size_or_zero(db_path.string() + "-wal");
   rusage usage{};
@@ -223,9 +217,12 @@ int main(int argc, char** argv) {
       {"bytesPerSecond", seconds > 0 ? bytes / seconds : 0.0},
       {"databaseBytes", db_bytes},
       {"searchIndex", search_index},
-      {"searchIndexSeconds", index_seconds},
-      {"searchIndexBatches", index_fill.batches},
-      {"searchIndexLongestBatchMs", index_fill.longest_batch_ms},
+      {"searchIndexSeconds", index_fill.seconds},
+      {"searchIndexPassSeconds", index_seconds},
+      {"searchIndexPasses", index_fill.passes},
+      {"settingWrites", index_fill.writes},
+      {"settingWriteFailures", index_fill.failed_writes},
+      {"settingWriteLongestWaitMs", index_fill.longest_write_wait_ms},
       {"databaseWithSearchIndexBytes", indexed_db_bytes},
       {"peakRssKiB", peak_rss_kib},
       {"copySeconds", copy},

@@ -1,11 +1,12 @@
 #pragma once
-// The search index filled in the tracker's batches, back to back, as after an
-// upgrade or a large import: the whole fill's time, and the longest batch,
-// which is the longest another writer (a path command's setting write) can
-// wait behind this work.
+// The search index filled as the program fills it: by the tracker's own
+// passes (one batch each, on a connection that never waits for another
+// writer), each followed by the pause the pass asks for, while another thread
+// writes the log path setting every quarter second, as a path command does on
+// the window's thread. What a user meets is that writer's wait.
 
-#include <algorithm>
-#include <chrono>
+#include <filesystem>
+#include <functional>
 
 #include "base/result.h"
 #include "gameplay/store/search_index.h"
@@ -13,27 +14,22 @@
 namespace keldra::bench {
 
 struct SearchIndexFill {
-  double seconds = 0;
-  double longest_batch_ms = 0;
-  int batches = 0;
+  double seconds = 0;       // the whole fill, pauses included
+  double pass_seconds = 0;  // inside the passes
+  double cpu_seconds = 0;   // of the passes' thread
+  int passes = 0;
+  int writes = 0;
+  int failed_writes = 0;
+  double longest_write_wait_ms = 0;  // from the start of a write to its end
 };
 
-inline Result<SearchIndexFill> fill_whole_search_index(Connection& db) {
-  using Clock = std::chrono::steady_clock;
-  SearchIndexFill fill;
-  const auto start = Clock::now();
-  for (bool more = true; more;) {
-    const auto batch_start = Clock::now();
-    auto filled = fill_search_index(db);
-    TRY(filled);
-    more = *filled;
-    const double ms =
-        std::chrono::duration<double, std::milli>(Clock::now() - batch_start).count();
-    fill.longest_batch_ms = std::max(fill.longest_batch_ms, ms);
-    ++fill.batches;
-  }
-  fill.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  return fill;
-}
+// Passes until the index holds every event, or until `enough` says so of
+// what it holds (before the first pass and after each).
+Result<SearchIndexFill> fill_as_the_tracker_does(
+    const std::filesystem::path& db_path,
+    const std::function<bool(const SearchIndexReach&)>& enough = {});
+
+// The index with its triggers and state, as in a database from before it.
+Status drop_search_index(Connection& db);
 
 }  // namespace keldra::bench

@@ -121,7 +121,7 @@ FROM n;
     auto db = open_connection(state.db_path);
     if (!db) return false;
     auto reach = search_index_reach(*db);
-    return reach && *reach && !(*reach)->newer_from;
+    return reach && *reach && (*reach)->complete();
   };
   ASSERT_FALSE(filled());
 

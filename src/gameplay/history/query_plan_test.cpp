@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -58,6 +59,8 @@ struct PlanCase {
   std::vector<const char*> indexes;
   // None may stand in the plan of any of them.
   std::vector<const char*> never = {};
+  // Run first, unrecorded.
+  std::function<void()> prepare = {};
 };
 
 std::function<bool(const GameplayState&)> snapshot(std::optional<std::int64_t> session) {
@@ -85,15 +88,42 @@ std::function<bool(const GameplayState&)> searched(HistoryFixture& h, bool with_
   };
 }
 
+// The index made anew, as after an upgrade, and its first batch: the older
+// half of the events is in it, the newer half still to be filled.
+void rebuild_half(HistoryFixture& h) {
+  h.exec("DROP TRIGGER game_events_search_delete; DROP TRIGGER game_events_search_update; "
+         "DROP TABLE game_events_search; DROP TABLE game_events_search_state;");
+  ASSERT_TRUE(run_schema(h.db()).ok());
+  const std::uint32_t half = static_cast<std::uint32_t>(h.events.size() / 2);
+  ASSERT_TRUE(fill_search_index(h.db(), {half, std::chrono::hours(1)}).value());
+}
+
+// A search while the index is rebuilt, its page and its count: the index for
+// the part it holds, the rest by its id range.
+std::function<bool(const GameplayState&)> searched_in_rebuild(HistoryFixture& h,
+                                                              std::string text) {
+  return [&h, text](const GameplayState& s) {
+    auto reach = search_index_reach(h.db());
+    if (!reach || !*reach || !(*reach)->unfilled) return false;
+    auto snap = query_snapshot(s, std::nullopt, std::nullopt, text, 0, 100);
+    return snap.ok() && !snap->events.empty();
+  };
+}
+
 TEST(QueryPlanTest, EachQueryUsesItsIndexAndNoneScansTheEvents) {
   HistoryFixture h;
   testing::fill_sample_history(h);
   const char* kIndexCandidates = "game_events_search VIRTUAL TABLE";
   const char* kEveryEventInTime = "SCAN game_events USING INDEX idx_game_events_time";
+  const char* kUnfilledPart = "SEARCH game_events USING INTEGER PRIMARY KEY (rowid>? AND rowid<?)";
   const std::vector<PlanCase> cases = {
       {"a rare search", searched(h, false), {kIndexCandidates}, {kEveryEventInTime}},
       {"a rare search with events newer than the index", searched(h, true), {kIndexCandidates},
        {kEveryEventInTime}},
+      {"a rare search while the index is rebuilt", searched_in_rebuild(h, "Rifle"),
+       {kIndexCandidates, kUnfilledPart}, {kEveryEventInTime}, [&h] { rebuild_half(h); }},
+      {"a search the index answers exactly while it is rebuilt", searched_in_rebuild(h, "Rif"),
+       {kIndexCandidates, kUnfilledPart}, {kEveryEventInTime}},
       {"summary of all sessions", snapshot(std::nullopt),
        {"idx_game_events_type_detail", "idx_game_events_disconnects", "idx_game_events_category",
         "idx_game_events_location_detail", "idx_game_events_time"}},
@@ -116,6 +146,7 @@ TEST(QueryPlanTest, EachQueryUsesItsIndexAndNoneScansTheEvents) {
   };
   for (const PlanCase& c : cases) {
     SCOPED_TRACE(c.what);
+    if (c.prepare) c.prepare();
     std::vector<std::string> statements;
     {
       StatementLog log;

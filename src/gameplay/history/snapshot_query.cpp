@@ -116,32 +116,79 @@ Result<std::vector<CategoryCount>> query_category_counts(Connection& db,
   return collect_rows(*stmt, map_category_count_row);
 }
 
-// A search over every event that the index answers one for one is counted in
-// the index, with the LIKE test only for the events newer than it. Nothing
-// for any other search.
-std::optional<Result<std::uint64_t>> count_search_matches(Connection& db,
-                                                          const std::string& search,
-                                                          const SearchIndexReach& reach) {
-  const std::string_view text = trim_white_space(search);
-  auto query = search_index_query(text);
-  if (!query || !query->exact) return std::nullopt;
-  std::string sql =
-      "SELECT (SELECT COUNT(*) FROM game_events_search WHERE game_events_search MATCH ?)";
-  SqlParams params{std::move(query->match)};
-  if (reach.newer_from) {
-    EventFilter newer = event_filter(std::nullopt, std::nullopt, search);
-    sql += " + (SELECT COUNT(*) FROM game_events " + newer.clause + " AND id >= ?)";
-    params.insert(params.end(), newer.params.begin(), newer.params.end());
-    params.emplace_back(*reach.newer_from);
+// The events a search scans because the index does not hold them, each range
+// of ids as a condition with its parameters.
+struct ScannedRange {
+  const char* condition;
+  SqlParams params;
+};
+
+std::vector<ScannedRange> scanned_ranges(const SearchIndexReach& reach) {
+  std::vector<ScannedRange> ranges;
+  if (reach.unfilled)
+    ranges.push_back({"id >= ? AND id < ?", {reach.unfilled->from, reach.unfilled->below}});
+  if (reach.newer_from) ranges.push_back({"id >= ?", {*reach.newer_from}});
+  return ranges;
+}
+
+void add_search_pattern(SqlParams& params, const EventSearch& search) {
+  for (int i = 0; i < 7; ++i) params.emplace_back(search.pattern);
+}
+
+void append(SqlParams& params, const SqlParams& more) {
+  params.insert(params.end(), more.begin(), more.end());
+}
+
+// A search through the index, counted part by part so that no event is read
+// twice: the index's matches outside the unfilled range (which it may hold a
+// few of), then each part it does not hold, by LIKE. An exact search over
+// every event is counted in the index alone; elsewhere the exact matches are
+// read for their session or category only.
+Result<std::uint64_t> count_indexed_search(Connection& db, std::optional<std::int64_t> session_id,
+                                           const std::optional<std::string>& category,
+                                           const EventSearch& search,
+                                           const SearchIndexReach& reach) {
+  const EventFilter scope = event_filter(session_id, category, std::nullopt);
+  const std::string scope_and = scope.clause.empty() ? "WHERE " : scope.clause + " AND ";
+  const bool exact = search.index_query->exact;
+  std::string sql;
+  SqlParams params;
+  if (exact && scope.clause.empty()) {
+    sql = "SELECT (SELECT COUNT(*) FROM game_events_search WHERE game_events_search MATCH ?";
+    params.emplace_back(search.index_query->match);
+    if (reach.unfilled) sql += " AND NOT (rowid >= ? AND rowid < ?)";
+  } else {
+    sql = "SELECT (SELECT COUNT(*) FROM game_events " + scope_and +
+          (exact ? "" : std::string(kSearchClause) + " AND ") +
+          "id IN (SELECT rowid FROM game_events_search WHERE game_events_search MATCH ?)";
+    append(params, scope.params);
+    if (!exact) add_search_pattern(params, search);
+    params.emplace_back(search.index_query->match);
+    if (reach.unfilled) sql += " AND NOT (id >= ? AND id < ?)";
+  }
+  if (reach.unfilled) append(params, {reach.unfilled->from, reach.unfilled->below});
+  sql += ")";
+  for (const ScannedRange& range : scanned_ranges(reach)) {
+    sql += " + (SELECT COUNT(*) FROM game_events " + scope_and + range.condition + " AND " +
+           kSearchClause + ")";
+    append(params, scope.params);
+    append(params, range.params);
+    add_search_pattern(params, search);
   }
   return query_matching_count(db, sql, params);
 }
 
 }  // namespace
 
+EventSearch::EventSearch(const std::string& text) {
+  const std::string_view trimmed = trim_white_space(text);
+  pattern = "%" + std::string(trimmed) + "%";
+  index_query = search_index_query(trimmed);
+}
+
 EventFilter event_filter(std::optional<std::int64_t> session_id,
                          const std::optional<std::string>& category,
-                         const std::optional<std::string>& search,
+                         const std::optional<EventSearch>& search,
                          std::optional<SearchIndexReach> search_index) {
   EventFilter filter;
   std::vector<std::string> conditions;
@@ -153,24 +200,26 @@ EventFilter event_filter(std::optional<std::int64_t> session_id,
     conditions.emplace_back("category = ?");
     filter.params.emplace_back(*category);
   }
-  if (search) {
+  const bool indexed = search && search->index_query && search_index;
+  if (search && !(indexed && search->index_query->exact)) {
     conditions.emplace_back(kSearchClause);
-    const std::string_view text = trim_white_space(*search);
-    const std::string pattern = "%" + std::string(text) + "%";
-    for (int i = 0; i < 7; ++i) filter.params.emplace_back(pattern);
-    if (auto query = search_index ? search_index_query(text) : std::nullopt) {
-      // One list of ids, the newer events' among them: the page then reads
-      // its candidates by id, as the count does (with "OR id >= ?" the page
-      // walked the time index over every event instead).
-      std::string candidates =
-          "id IN (SELECT rowid FROM game_events_search WHERE game_events_search MATCH ?";
-      filter.params.emplace_back(std::move(query->match));
-      if (search_index->newer_from) {
-        candidates += " UNION ALL SELECT id FROM game_events WHERE id >= ?";
-        filter.params.emplace_back(*search_index->newer_from);
-      }
-      conditions.push_back(candidates + ")");
+    add_search_pattern(filter.params, *search);
+  }
+  if (indexed) {
+    // One list of ids: the page then reads its candidates by id, as the count
+    // does (with "OR id >= ?" the page walked the time index over every event
+    // instead). The parts the index does not hold give only their matches, so
+    // that a rebuild that has just begun lists no more than a scan would find.
+    std::string candidates =
+        "id IN (SELECT rowid FROM game_events_search WHERE game_events_search MATCH ?";
+    filter.params.emplace_back(search->index_query->match);
+    for (const ScannedRange& range : scanned_ranges(*search_index)) {
+      candidates += std::string(" UNION ALL SELECT id FROM game_events WHERE ") + range.condition +
+                    " AND " + kSearchClause;
+      append(filter.params, range.params);
+      add_search_pattern(filter.params, *search);
     }
+    conditions.push_back(candidates + ")");
   }
   for (std::size_t i = 0; i < conditions.size(); ++i)
     filter.clause += (i == 0 ? "WHERE " : " AND ") + conditions[i];
@@ -232,22 +281,23 @@ Result<GameplaySnapshot> query_snapshot(const GameplayState& state,
   snapshot.sessions = std::move(sessions.value());
 
   // Without a usable index (or on a failure to read its state) the search
-  // scans every event, with the same rows.
+  // scans every event, with the same rows; the index is asked only for a text
+  // it can serve.
+  std::optional<EventSearch> event_search;
+  if (search) event_search.emplace(*search);
   std::optional<SearchIndexReach> reach;
-  if (search)
+  if (event_search && event_search->index_query)
     if (auto read = search_index_reach(*db)) reach = *read;
-  const EventFilter filter = event_filter(session_id, category, search, reach);
+  const EventFilter filter = event_filter(session_id, category, event_search, reach);
   if (filter.clause.empty()) {
     snapshot.total_matching_events = snapshot.summary.total_events;  // every event matches
   } else {
-    auto matching = !session_id && !category && search && reach
-                        ? count_search_matches(*db, *search, *reach)
-                        : std::nullopt;
-    if (!matching)
-      matching = query_matching_count(*db, "SELECT COUNT(*) FROM game_events " + filter.clause,
-                                      filter.params);
-    TRY(*matching);
-    snapshot.total_matching_events = **matching;
+    auto matching = reach && event_search->index_query
+                        ? count_indexed_search(*db, session_id, category, *event_search, *reach)
+                        : query_matching_count(*db, "SELECT COUNT(*) FROM game_events " +
+                                                        filter.clause, filter.params);
+    TRY(matching);
+    snapshot.total_matching_events = *matching;
   }
 
   // Past the last match the page is empty; skipping it spares a search that
@@ -255,15 +305,21 @@ Result<GameplaySnapshot> query_snapshot(const GameplayState& state,
   if (offset < snapshot.total_matching_events) {
     // A search matching m of the N events reaches the end of the page (n) by
     // walking every event newest first after about n * N / m of them, while
-    // sorting its matches reads all m: the walk is taken when it reads fewer.
-    // Never for one session: the walk would pass every session's events.
+    // sorting its matches reads all m, after a scan of the u events that the
+    // index has yet to take in a rebuild: the walk is taken when it reads
+    // fewer. Never for one session: the walk would pass every session's events.
     const std::uint64_t matching = snapshot.total_matching_events;
+    const std::uint64_t unfilled =
+        reach && reach->unfilled
+            ? static_cast<std::uint64_t>(reach->unfilled->below - reach->unfilled->from)
+            : 0;
     const bool walk = search && !session_id &&
                       (std::uint64_t{offset} + limit) * snapshot.summary.total_events <=
-                          matching * matching;
+                          matching * (matching + unfilled);
     // The walk meets a match every few events: testing those is cheaper than
     // first reading every candidate out of the index.
-    const EventFilter page_filter = walk ? event_filter(session_id, category, search) : filter;
+    const EventFilter page_filter =
+        walk ? event_filter(session_id, category, event_search) : filter;
     auto events = query_events(*db, page_filter.clause, page_filter.params, limit, offset,
                                walk ? PageWalk::kNewestFirst : PageWalk::kPlanned);
     TRY(events);

@@ -23,14 +23,23 @@ struct EventFilter {
   SqlParams params;
 };
 
-// Session (exact id), category (exact text) and search (the trimmed text
-// inside "%...%", matched with LIKE over seven columns; the user's own "%"
-// and "_" keep their LIKE meaning). Given the search index's reach, the
-// search's candidates come from the index (and the events newer than it)
-// where the text allows. Never fails.
+// A search text worked out once, for the filter and the count: trimmed of
+// white space at both ends, as its LIKE pattern "%...%" (the user's own "%"
+// and "_" keep their LIKE meaning) and the index query it allows.
+struct EventSearch {
+  explicit EventSearch(const std::string& text);
+  std::string pattern;
+  std::optional<SearchIndexQuery> index_query;
+};
+
+// Session (exact id), category (exact text) and search (the pattern matched
+// with LIKE over seven columns). Given the search index's reach, the search's
+// candidates come from the index and from a scan of the events it does not
+// hold, where the text allows; an `exact` query's candidates from the index
+// are its matches, and are not tested again. Never fails.
 EventFilter event_filter(std::optional<std::int64_t> session_id,
                          const std::optional<std::string>& category,
-                         const std::optional<std::string>& search,
+                         const std::optional<EventSearch>& search,
                          std::optional<SearchIndexReach> search_index = std::nullopt);
 
 // Row readers of the category breakdown and the session list statements.

@@ -237,7 +237,7 @@ TEST(SnapshotQueryTest, CategoryAndSearchArguments) {
 
 TEST(SnapshotQueryTest, EventFilterBindsTextsAsParameters) {
   const std::string quote = "x' OR 1=1 --";
-  EventFilter f = event_filter(7, quote, std::string("  a%b  "));
+  EventFilter f = event_filter(7, quote, EventSearch("  a%b  "));
   EXPECT_EQ(f.clause.rfind("WHERE session_id = ? AND category = ? AND (title LIKE ?", 0), 0u)
       << f.clause;
   EXPECT_EQ(f.clause.find(quote), std::string::npos);

@@ -242,18 +242,26 @@ Result<bool> index_older_events(Connection& db, std::int64_t below, BatchWork& w
 Result<std::optional<SearchIndexReach>> search_index_reach(Connection& db) {
   using Reach = std::optional<SearchIndexReach>;
   if (auto exists = index_exists(db); !exists || !*exists) return Reach();
-  auto below = setting(db, kFillBelowKey);
-  TRY(below);
   auto next = setting(db, kNextIdKey);
   TRY(next);
-  if (*below || !*next) return Reach();
-  auto newer = db.prepare("SELECT EXISTS (SELECT 1 FROM game_events WHERE id >= ?1)");
-  TRY(newer);
-  newer->bind(1, **next);
-  auto row = newer->step();
+  if (!*next) return Reach();
+  auto below = setting(db, kFillBelowKey);
+  TRY(below);
+  auto from = setting(db, kFillFromKey);
+  TRY(from);
+  // the range starts at the first event until the first batch moves it on
+  auto state = db.prepare(
+      "SELECT EXISTS (SELECT 1 FROM game_events WHERE id >= ?1), "
+      "COALESCE(?2, (SELECT MIN(id) FROM game_events), ?3)");
+  TRY(state);
+  state->bind(1, **next);
+  if (*from) state->bind(2, **from);
+  if (*below) state->bind(3, **below);
+  auto row = state->step();
   TRY(row);
   SearchIndexReach reach;
-  if (newer->int64(0)) reach.newer_from = **next;
+  if (*below) reach.unfilled = EventIdRange{state->int64(1), **below};
+  if (state->int64(0)) reach.newer_from = **next;
   return Reach(reach);
 }
 
@@ -261,10 +269,7 @@ Result<bool> fill_search_index(Connection& db, const SearchIndexBatch& batch) {
   // Most passes find nothing to add: they take no write lock.
   auto reach = search_index_reach(db);
   TRY(reach);
-  if (*reach && !(*reach)->newer_from) return false;
-  auto exists = index_exists(db);
-  TRY(exists);
-  if (!*exists) return false;
+  if (!*reach || (*reach)->complete()) return false;
   // A batch writes and merges several MB of index pages; as for ingestion,
   // the cache takes memory only as pages are used.
   TRY(db.exec("PRAGMA cache_size=-65536"));

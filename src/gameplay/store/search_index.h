@@ -2,8 +2,8 @@
 // The search index: a full-text index of the bigrams and trigrams of the seven
 // searched columns of game_events (see search_tokenizer.h). It only narrows a
 // search down to candidates; the LIKE test of the search still decides every
-// row, so the answer is the plain scan's.
-// Events newer than the index are scanned as they are.
+// row (counts aside, where the query is `exact`), so the answer is the plain
+// scan's. Events the index does not hold yet are scanned as they are.
 
 #include <chrono>
 #include <cstdint>
@@ -43,22 +43,39 @@ struct SearchIndexBatch {
 // true while some remain; false without the index.
 Result<bool> fill_search_index(Connection& db, const SearchIndexBatch& batch = {});
 
-// What the index holds: every event, or every one older than `newer_from`
-// (those from it on are to be scanned).
-struct SearchIndexReach {
-  std::optional<std::int64_t> newer_from;
+// Ids from `from` up to, not including, `below`.
+struct EventIdRange {
+  std::int64_t from = 0;
+  std::int64_t below = 0;
 };
 
-// Nothing while the index is missing or an older database's events are still
-// being filled in.
+// What the index holds: every event but those a search scans, which are the
+// ones from `newer_from` on (stored since its last batch) and, while the
+// index is rebuilt (a database from before it, or one of an earlier layout),
+// the `unfilled` range that it fills in oldest first. The index may hold some
+// events of that range too (those changed since the rebuild began), so its
+// matches are counted outside it.
+struct SearchIndexReach {
+  std::optional<EventIdRange> unfilled;
+  std::optional<std::int64_t> newer_from;
+  bool complete() const { return !unfilled && !newer_from; }
+};
+
+// Nothing while the index is missing.
 Result<std::optional<SearchIndexReach>> search_index_reach(Connection& db);
 
 // The index query for a search text (the text inside LIKE's "%...%", its "%"
 // and "_" wildcards included): every run of two characters between wildcards
 // as its bigram, every longer one as its trigrams. Nothing when there is no
 // such run (a search of one character scans every event).
-// `exact` when the text is one n-gram: the index's matches are then LIKE's,
-// and they can be counted in the index alone.
+// `exact` promises that the events holding the query's n-grams are exactly
+// those LIKE finds: they need no LIKE test and are counted in the index. It
+// holds when the whole text is two or three characters as LIKE reads them,
+// none of them "%", "_", NUL or one read as U+FFFD (as U+FFFD itself, some
+// broken sequences and code points past U+10FFFF are, all one token): the
+// text is then its one n-gram, which the tokenizer gives for every column
+// that holds it and never across two columns. A longer text is never exact,
+// as an event can hold each of its n-grams apart; nor is one with a wildcard.
 struct SearchIndexQuery {
   std::string match;
   bool exact = false;

@@ -75,10 +75,10 @@ void drop_search_index(Connection& db) {
 // those of the scan of every event. The short page deep in a common text's
 // matches is found by walking the events newest first, many of them at equal
 // times.
-void expect_plain_scan_answers(HistoryFixture& h, bool index_in_use) {
+void expect_plain_scan_answers(HistoryFixture& h) {
   auto reach = search_index_reach(h.db());
   ASSERT_OK(reach);
-  ASSERT_EQ(reach->has_value(), index_in_use);
+  ASSERT_TRUE(reach->has_value());
   const struct {
     std::uint32_t offset, limit;
   } pages[] = {{0, 500}, {20, 10}};
@@ -87,7 +87,7 @@ void expect_plain_scan_answers(HistoryFixture& h, bool index_in_use) {
       for (const auto& page : pages) {
         SCOPED_TRACE(std::string(text) + (scope ? " in session 1" : "") + " from " +
                      std::to_string(page.offset));
-        const EventFilter plain = event_filter(scope, std::nullopt, std::string(text));
+        const EventFilter plain = event_filter(scope, std::nullopt, EventSearch(text));
         auto want_count = query_matching_count(
             h.db(), "SELECT COUNT(*) FROM game_events " + plain.clause, plain.params);
         auto want = query_events(h.db(), plain.clause, plain.params, page.limit, page.offset);
@@ -129,13 +129,13 @@ std::int64_t indexed_events(const HistoryFixture& h) {
 TEST(SearchIndex, SearchesGiveThePlainScanRowsBeforeAndAfterMoreEvents) {
   HistoryFixture h;
   add_generated_history(h, 300);
-  expect_plain_scan_answers(h, true);  // none in the index yet: all are scanned
+  expect_plain_scan_answers(h);  // none in the index yet: all are scanned
   EXPECT_EQ(fill_in_batches(h, counted(128)), 3);  // 128 + 128 + 44
   ASSERT_EQ(indexed_events(h), 300);
-  expect_plain_scan_answers(h, true);
+  expect_plain_scan_answers(h);
   // the index is really asked for a text with a run of two or three characters
   for (const char* text : {"Gladius_4242", "42"}) {
-    EXPECT_NE(event_filter(std::nullopt, std::nullopt, std::string(text), SearchIndexReach{})
+    EXPECT_NE(event_filter(std::nullopt, std::nullopt, EventSearch(text), SearchIndexReach{})
                   .clause.find("MATCH"),
               std::string::npos);
   }
@@ -148,24 +148,44 @@ TEST(SearchIndex, SearchesGiveThePlainScanRowsBeforeAndAfterMoreEvents) {
   auto stored = process_live_log(h.state(), log);
   ASSERT_OK(stored);
   ASSERT_EQ(*stored, kWordCount);
-  expect_plain_scan_answers(h, true);  // the new ones are scanned
+  expect_plain_scan_answers(h);  // the new ones are scanned
   EXPECT_EQ(fill_in_batches(h, counted(5000)), 1);
   h.exec("UPDATE game_events SET title = 'Gladius_4242 again' WHERE id = 5");
   h.exec("DELETE FROM game_sessions WHERE id = 2");  // its events go with it
   EXPECT_EQ(indexed_events(h), testing::number(h.db_path(), "SELECT COUNT(*) FROM game_events"));
-  expect_plain_scan_answers(h, true);
+  expect_plain_scan_answers(h);
 }
 
+// Every state of the rebuild answers as the plain scan, each search through
+// the index for what it holds: before the first batch, after each, with an
+// event stored meanwhile and one changed ahead of its turn (which the index
+// then holds inside the range still to be filled), and at the end.
 TEST(SearchIndex, ADatabaseFromBeforeTheIndexGetsItInBatches) {
   HistoryFixture h;
   drop_search_index(h.db());
   add_generated_history(h, 100);
   ASSERT_TRUE(run_schema(h.db()).ok());  // the next launch
-  expect_plain_scan_answers(h, false);
+  auto unfilled = [&]() -> std::optional<std::pair<std::int64_t, std::int64_t>> {
+    auto reach = search_index_reach(h.db());
+    if (!reach.ok() || !*reach || !(*reach)->unfilled) return std::nullopt;
+    return std::pair((*reach)->unfilled->from, (*reach)->unfilled->below);
+  };
+  EXPECT_EQ(unfilled(), std::pair(std::int64_t{1}, std::int64_t{101}));
+  expect_plain_scan_answers(h);
   h.add_event(FixtureEvent{});  // stored while the fill is under way
 
-  EXPECT_EQ(fill_in_batches(h, counted(30)), 4);  // the new one and 29, then 30, 30 and 11
-  expect_plain_scan_answers(h, true);
+  // the new one and 29, then 30, 30 and 11
+  const std::optional<std::pair<std::int64_t, std::int64_t>> left[] = {
+      std::pair(30, 101), std::pair(60, 101), std::pair(90, 101), std::nullopt};
+  int batches = 0;
+  for (Result<bool> more = true; *more && batches < 4; ++batches) {
+    more = fill_search_index(h.db(), counted(30));
+    ASSERT_OK(more);
+    EXPECT_EQ(unfilled(), left[batches]);
+    if (batches == 0) h.exec("UPDATE game_events SET title = 'Gladius_4242 again' WHERE id = 70");
+    expect_plain_scan_answers(h);
+  }
+  EXPECT_EQ(batches, 4);
   EXPECT_EQ(indexed_events(h), 101);
 }
 
@@ -199,7 +219,7 @@ TEST(SearchIndex, ABatchEndsOnceItsTimeIsSpent) {
     EXPECT_EQ(indexed_events(h), 101);
     auto reach = search_index_reach(h.db());
     ASSERT_TRUE(reach.ok() && reach->has_value());
-    EXPECT_FALSE((*reach)->newer_from);
+    EXPECT_TRUE((*reach)->complete());
   }
 }
 
@@ -260,15 +280,16 @@ TEST(SearchIndex, AnIndexOfAnEarlierLayoutIsMadeAnew) {
                                           "WHERE name = 'game_events_search'")[0]
                   .find("tokenize='like_ngram'"),
               std::string::npos);
-    expect_plain_scan_answers(h, false);   // scanned until it is filled again
+    ASSERT_TRUE(search_index_reach(h.db()).value()->unfilled);  // made anew
+    expect_plain_scan_answers(h);
     EXPECT_EQ(fill_in_batches(h, counted(64)), 2);
     EXPECT_EQ(indexed_events(h), 100);
-    expect_plain_scan_answers(h, true);
+    expect_plain_scan_answers(h);
     ASSERT_TRUE(run_schema(h.db()).ok());  // and kept from then on
     EXPECT_EQ(indexed_events(h), 100);
     h.exec("DELETE FROM game_events WHERE id <= 10");  // the triggers are the new ones
     EXPECT_EQ(indexed_events(h), 90);
-    expect_plain_scan_answers(h, true);
+    expect_plain_scan_answers(h);
   }
 }
 
@@ -280,12 +301,12 @@ TEST(SearchIndex, TheTrackerFillsItIn) {
   drop_search_index(h.db());
   add_generated_history(h, 20);
   ASSERT_TRUE(run_schema(h.db()).ok());
-  ASSERT_FALSE(search_index_reach(h.db()).value());
+  ASSERT_TRUE(search_index_reach(h.db()).value()->unfilled);
   Tracker tracker(std::make_shared<NoGame>(), h.state());
   tracker.pass();  // with no game log found at all
   auto reach = search_index_reach(h.db());
   ASSERT_TRUE(reach.ok() && reach->has_value());
-  EXPECT_FALSE((*reach)->newer_from);
+  EXPECT_TRUE((*reach)->complete());
 
   h.add_event(FixtureEvent{});  // stored later: the next pass adds it
   ASSERT_TRUE(search_index_reach(h.db()).value()->newer_from);
