@@ -224,19 +224,21 @@ int notifications(const char* out) {
   return 0;
 }
 
+bool titled(Display* d, Window w, const char* title) {
+  char* name = nullptr;
+  const bool same = XFetchName(d, w, &name) && name && std::strcmp(name, title) == 0;
+  if (name) XFree(name);
+  return same;
+}
+
 std::vector<Window> windows_titled(Display* d, const char* title) {
   std::vector<Window> found;
   Window root_ret, parent;
   Window* children = nullptr;
   unsigned n = 0;
   XQueryTree(d, DefaultRootWindow(d), &root_ret, &parent, &children, &n);
-  for (unsigned i = 0; i < n; ++i) {
-    char* name = nullptr;
-    if (XFetchName(d, children[i], &name) && name) {
-      if (std::strcmp(name, title) == 0) found.push_back(children[i]);
-      XFree(name);
-    }
-  }
+  for (unsigned i = 0; i < n; ++i)
+    if (titled(d, children[i], title)) found.push_back(children[i]);
   if (children) XFree(children);
   return found;
 }
@@ -391,13 +393,6 @@ Frame grab(Display* d, Window w, const std::string& file) {
   if (!file.empty())
     std::ofstream(file, std::ios::binary) << "P6\n" << attrs.width << " " << attrs.height << "\n255\n" << pixels;
   return {seen ? static_cast<double>(light) / seen : 0, colours.size()};
-}
-
-bool titled(Display* d, Window w, const char* title) {
-  char* name = nullptr;
-  const bool same = XFetchName(d, w, &name) && name && std::strcmp(name, title) == 0;
-  if (name) XFree(name);
-  return same;
 }
 
 int first_frames(const char* title, const std::string& folder) {

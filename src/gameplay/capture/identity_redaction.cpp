@@ -239,15 +239,12 @@ class IdentityScan {
   }
 
   // The GEID opening the value of an inventory key[value] pair that names a
-  // ":Location:". The key is read as the pairs' keys are: from the first
-  // letter of the word before "[".
+  // ":Location:". The key is read as the pairs' keys are.
   Found inventory_location(std::size_t open) {
     if (open == 0 || open + 1 >= text_.size() || !is_ascii_digit(text_[open + 1]) ||
         !is_word_char(text_[open - 1]))
       return {};
-    std::size_t key = open;
-    while (key > copied_ && is_word_char(text_[key - 1])) --key;
-    while (key < open && !is_ascii_letter(text_[key])) ++key;
+    const std::size_t key = pair_key_start(text_, open, copied_);
     if (!is_inventory_key(text_.substr(key, open - key))) return {};
     const std::size_t end = location_owner_end(text_, open + 1);
     if (end == std::string_view::npos) return {};

@@ -66,6 +66,9 @@ TEST(IdentityWords, EachUseActs) {
       EXPECT_TRUE(may_hold_identity_pair(ascii_lower(folded + "[v]"))) << folded;
     }
   }
+  // Beside the table's words, a key or a word with none in it is nothing.
+  EXPECT_FALSE(identity_regex().find("players"));
+  EXPECT_FALSE(is_sensitive_key("itemName"));
 }
 
 TEST(IdentityScan, ValuesAfterTheWords) {

@@ -49,13 +49,12 @@ void bind_event(Statement& insert, std::int64_t session_id, const ParsedEvent& e
 // them, since a value stated anywhere before must not be stored later.
 Status learn_owner_from_head(const std::filesystem::path& path, std::uint64_t offset,
                              OwnerIdentity& owner) {
-  const std::uint64_t head = offset;
-  if (head == 0) return {};
+  if (offset == 0) return {};
   auto file = LogFile::open(path);
   TRY(file);
   LineReader reader(*file);
   LogLine line;
-  for (std::uint64_t read = 0; read < head;) {
+  for (std::uint64_t read = 0; read < offset;) {
     auto got = reader.next(line);
     TRY(got);
     if (!*got) break;

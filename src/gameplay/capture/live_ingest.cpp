@@ -106,7 +106,7 @@ Result<std::uint64_t> process_live_log(const GameplayState& state,
   OwnerIdentity fresh;
   OwnerIdentity* identity = &fresh;
   if (owner) {
-    if (owner->session_id != session.id || owner->launch_key != key) *owner = LiveOwner{session.id, key, {}};
+    if (owner->session_id != session.id) *owner = LiveOwner{session.id, {}};
     identity = &owner->identity;
   }
   auto outcome = ingest_lines(*db, path, session.id, session.last_offset, {}, identity);

@@ -14,12 +14,10 @@
 namespace keldra {
 
 // What the tracker keeps of the live log between passes, in memory only: the
-// identity its owner stated, for the launch it was learned in (its session
-// and its live source key: a launch that rewrites the log under the same
-// session is another launch).
+// identity its owner stated, for the launch it was learned in (each launch
+// has a session of its own).
 struct LiveOwner {
   std::int64_t session_id = 0;
-  std::string launch_key;
   OwnerIdentity identity;
 };
 

@@ -138,9 +138,7 @@ std::optional<Match> next_detail_pair(std::string_view text, std::size_t from) {
   if (last_close == std::string_view::npos || last_close < from) return std::nullopt;
   for (std::size_t open = text.find('[', from); open < last_close;
        open = text.find('[', open + 1)) {
-    std::size_t start = open;
-    while (start > from && is_word_char(text[start - 1])) --start;
-    while (start < open && !is_ascii_letter(text[start])) ++start;
+    const std::size_t start = pair_key_start(text, open, from);
     if (start == open) continue;
     if (auto m = detail_pair_regex().match_at(text, start)) return m;
   }

@@ -26,6 +26,16 @@ constexpr bool is_word_char(char c) { return is_ascii_letter(c) || is_ascii_digi
 // A handle's: a word's and "-".
 constexpr bool is_handle_char(char c) { return is_word_char(c) || c == '-'; }
 
+// Where the key of a key[value] pair whose "[" is at `open` starts: at the
+// first letter of the word before it, never below `floor`; `open` when there
+// is none.
+constexpr std::size_t pair_key_start(std::string_view text, std::size_t open, std::size_t floor) {
+  std::size_t start = open;
+  while (start > floor && is_word_char(text[start - 1])) --start;
+  while (start < open && !is_ascii_letter(text[start])) ++start;
+  return start;
+}
+
 struct Span {
   std::size_t begin = std::string_view::npos;  // npos: the group took no part
   std::size_t end = std::string_view::npos;

@@ -292,10 +292,9 @@ Result<GameplaySnapshot> query_snapshot(const GameplayState& state,
   if (filter.clause.empty()) {
     snapshot.total_matching_events = snapshot.summary.total_events;  // every event matches
   } else {
-    auto matching = reach && event_search->index_query
-                        ? count_indexed_search(*db, session_id, category, *event_search, *reach)
-                        : query_matching_count(*db, "SELECT COUNT(*) FROM game_events " +
-                                                        filter.clause, filter.params);
+    auto matching = reach ? count_indexed_search(*db, session_id, category, *event_search, *reach)
+                          : query_matching_count(*db, "SELECT COUNT(*) FROM game_events " + filter.clause,
+                                                 filter.params);
     TRY(matching);
     snapshot.total_matching_events = *matching;
   }

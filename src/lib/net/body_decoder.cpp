@@ -47,7 +47,7 @@ size_t BodyDecoder::decode(std::string_view raw, std::string_view* piece) {
   if (raw.empty()) return 0;
   if (ended_) {
     // A deflate stream is one; what follows it is not the body.
-    if (coding_ == Coding::kDeflate || raw.empty()) return raw.size();
+    if (coding_ == Coding::kDeflate) return raw.size();
     // gzip allows several members, one after another: the body is all of them.
     inflateReset(zlib_.get());
     ended_ = false;
