@@ -5,17 +5,11 @@
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
-import { drive, endRun, httpsFake, makeHome, pageStartSites, patienceMs, runningEndlessAnimations, showView, sleep,
-  waitFor } from '../tests/desktop/harness.mjs';
+import { drive, endRun, httpsFake, pageStartSites, restingHome, restingViews as views, runningEndlessAnimations,
+  showView, sleep } from '../tests/desktop/harness.mjs';
 
 const [runs, seconds] = process.argv.slice(2, 4).map(Number);
 const programs = process.argv.slice(4);
-// the view, its home card and what shows its data (Live Sessions: the log followed and its event listed)
-const views = [
-  ['home', null, '.category-card'],
-  ['gameplay', 'Live Sessions', '.gameplay-section:has(.tracker-banner--online):has(.gameplay-event)'],
-  ['announcements', 'Announcements', 'article'],
-];
 const ticksPerSecond = Number(execFileSync('getconf', ['CLK_TCK']));
 const load = () => os.loadavg()[0];
 // ticks of the program and its descendants, as [ui, web, network, other]
@@ -24,9 +18,7 @@ const treeTicks = (pid) => execFileSync('bash', ['-c', '. bench/window.sh && tre
 
 // One start of `app`: each view's percent of one core, per process.
 async function oneRun(app) {
-  const home = makeHome('keldra-idle-cpu-');
-  fs.writeFileSync(home.gameLog,
-    '<2025-07-11T20:00:00.000Z> [Notice] <RequestLocationInventory> Requesting inventory for Location[Stanton_ArcCorp_Area18]\n');
+  const home = restingHome('keldra-idle-cpu-');
   const fake = await httpsFake(pageStartSites, home.work);
   let program;
   const figures = {};
@@ -34,8 +26,7 @@ async function oneRun(app) {
     program = await drive(app, fake.env(home.env), { webFakes: [fake] });
     const pid = Number(execFileSync('pgrep', ['-P', String(program.driverPid), '-x', 'keldra']).toString().trim());
     for (const [view, title, ready] of views) {
-      if (!(await showView(program, title, ready))) throw new Error(`${view} never showed ${ready}`);
-      await waitFor(patienceMs, () => program.exec("arguments[0](!document.querySelector('.spin, .inline-loading'))"));
+      if (!(await showView(program, title, ready, { settled: true }))) throw new Error(`${view} never showed ${ready}`);
       await sleep(5000);  // what the view's first paint set going ends, as a user leaves it
       const before = treeTicks(pid);
       const start = process.hrtime.bigint();

@@ -40,15 +40,9 @@ watch=$build/bench/paint_watch
 for f in "$program" "$bare" "$watch"; do [[ -x $f ]] || { echo "missing $f: build the release tree" >&2; exit 1; }; done
 
 work=$(mktemp -d)
-# ends the --pages server if one runs (with none left, a bare kill fails and
-# set -e would end the trap early), then the folder goes whatever happened
-end_run() {
-  local left
-  left=$(jobs -p)
-  [[ -z $left ]] || kill $left 2> /dev/null || true
-  rm -rf "$work"
-}
-trap end_run EXIT
+# the --pages server, if one runs; with none, kill fails, and set -e would end
+# the trap before the folder goes
+trap 'kill $(jobs -p) 2> /dev/null || true; rm -rf "$work"' EXIT
 export HOME=$work/home XDG_RUNTIME_DIR=$work/run XDG_DATA_HOME=$work/data \
        XDG_CACHE_HOME=$work/cache XDG_CONFIG_HOME=$work/config NO_AT_BRIDGE=1
 mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"

@@ -5,29 +5,19 @@
 //   node at_rest_test.mjs <keldra binary> <artifact folder>
 import fs from 'node:fs';
 import path from 'node:path';
-import { drive, endRun, httpsFake, makeHome, pageStartSites, patienceMs, runningEndlessAnimations, showView, tally,
-  waitFor, windowPicture } from './harness.mjs';
+import { drive, endRun, httpsFake, pageStartSites, patienceMs, restingHome, restingViews, runningEndlessAnimations,
+  showView, tally, waitFor, windowPicture } from './harness.mjs';
 
 const [app, artifacts] = process.argv.slice(2);
 fs.mkdirSync(artifacts, { recursive: true });
 const t = tally();
-const home = makeHome('keldra-at-rest-');
-// a log to follow, so the tracker banner shows online with its signal dot
-fs.writeFileSync(home.gameLog,
-  '<2025-07-11T20:00:00.000Z> [Notice] <RequestLocationInventory> Requesting inventory for Location[Stanton_ArcCorp_Area18]\n');
+const home = restingHome('keldra-at-rest-');
 const fake = await httpsFake(pageStartSites, home.work);
-
-// the view (for the picture's name), its home card and what shows its data
-const views = [
-  ['home', null, '.category-card'],
-  ['gameplay', 'Live Sessions', '.gameplay-section:has(.tracker-banner--online):has(.gameplay-event)'],
-  ['announcements', 'Announcements', 'article'],
-];
 
 let program;
 try {
   program = await drive(app, fake.env(home.env), { webFakes: [fake] });
-  for (const [view, title, ready] of views) {
+  for (const [view, title, ready] of restingViews) {
     t.check(`${view}: the view shows its data`, await showView(program, title, ready), ready);
     // a turning icon of a load still under way ends with it; what runs on
     // past every load runs for ever

@@ -241,17 +241,36 @@ export async function drive(app, baseEnv, { webFakes = [] } = {}) {
 }
 
 // Opens a view from the home page by its card's title (none: the home page
-// itself) and waits until the page shows `ready`; gives whether it did.
-export async function showView({ exec }, title, ready) {
+// itself) and waits until the page shows `ready` (`settled`: with no turning
+// icon or loading line left); gives whether it did.
+export async function showView({ exec }, title, ready, { settled = false } = {}) {
   const click = (selector) => exec('document.querySelector(arguments[0]).click(); arguments[1](true);', [selector]);
   const shows = (selector) => exec('arguments[1](!!document.querySelector(arguments[0]))', [selector]);
+  const idle = () => exec("arguments[0](!document.querySelector('.spin, .inline-loading'))");
   if (await shows('.hero-actions .home-button')) await click('.hero-actions .home-button');
   if (title) {
     const card = `button.category-card[aria-label^='${title}']`;
     await waitFor(patienceMs, () => shows(card));
     await click(card);
   }
-  return waitFor(patienceMs, () => shows(ready));
+  return waitFor(patienceMs, async () => (await shows(ready)) && (!settled || (await idle())));
+}
+
+// The views a player leaves open, as the at-rest test and the idle-CPU
+// benchmark open them: the view (for the picture's name), its home card and
+// what shows its data (Live Sessions: following restingHome's log, its event listed).
+export const restingViews = [
+  ['home', null, '.category-card'],
+  ['gameplay', 'Live Sessions', '.gameplay-section:has(.tracker-banner--online):has(.gameplay-event)'],
+  ['announcements', 'Announcements', 'article'],
+];
+
+// A home whose Game.log holds one event, so the tracker banner shows online.
+export function restingHome(prefix) {
+  const home = makeHome(prefix);
+  fs.writeFileSync(home.gameLog,
+    '<2025-07-11T20:00:00.000Z> [Notice] <RequestLocationInventory> Requesting inventory for Location[Stanton_ArcCorp_Area18]\n');
+  return home;
 }
 
 // The page's animations that run for ever and are running now, each as its

@@ -4,19 +4,15 @@
 //   node market_test.mjs <keldra binary> <artifact folder>
 import fs from 'node:fs';
 import path from 'node:path';
-import { fileURLToPath } from 'node:url';
-import { drive, endRun, httpsFake, makeHome, tally, waitFor } from './harness.mjs';
+import { drive, endRun, makeHome, tally, waitFor } from './harness.mjs';
+import { uexFake } from './viewsFake.mjs';
 
 const [app, artifacts] = process.argv.slice(2);
 fs.mkdirSync(artifacts, { recursive: true });
 const t = tally();
 const home = makeHome('keldra-market-');
 
-// The preview's "/api/uex/<path>" fixtures are the API's "/2.0/<path>".
-const uexFixtures = path.join(path.dirname(fileURLToPath(import.meta.url)), '../../ui/test/fixtures/api/uex');
-const fixtures = path.join(home.work, 'fixtures');
-fs.cpSync(uexFixtures, path.join(fixtures, 'api.uexcorp.space', '2.0'), { recursive: true });
-const fake = await httpsFake('api.uexcorp.space', home.work, fixtures);
+const fake = await uexFake(home);
 
 let program;
 try {

@@ -5,8 +5,8 @@
 //   node player_marketplace_test.mjs <keldra binary> <artifact folder>
 import fs from 'node:fs';
 import path from 'node:path';
-import { fileURLToPath } from 'node:url';
-import { drive, endRun, fakeBrowser, httpsFake, makeHome, tally, waitFor } from './harness.mjs';
+import { drive, endRun, fakeBrowser, makeHome, tally, waitFor } from './harness.mjs';
+import { uexFake } from './viewsFake.mjs';
 
 const [app, artifacts] = process.argv.slice(2);
 fs.mkdirSync(artifacts, { recursive: true });
@@ -14,17 +14,14 @@ const t = tally();
 const home = makeHome('keldra-player-market-');
 const { openedUrls } = fakeBrowser(home);
 
-// The preview's "/api/uex/<path>" fixtures are the API's "/2.0/<path>"; the
-// photos would be outside loads, so the listings go without them.
-const uexFixtures = path.join(path.dirname(fileURLToPath(import.meta.url)), '../../ui/test/fixtures/api/uex');
-const served = path.join(home.work, 'fixtures', 'api.uexcorp.space', '2.0');
-fs.mkdirSync(served, { recursive: true });
-for (const name of fs.readdirSync(uexFixtures)) {
-  const answer = JSON.parse(fs.readFileSync(path.join(uexFixtures, name), 'utf8'));
-  if (name.startsWith('marketplace_listings')) for (const listing of answer.data) delete listing.photos;
-  fs.writeFileSync(path.join(served, name), JSON.stringify(answer));
-}
-const fake = await httpsFake('api.uexcorp.space', home.work, path.join(home.work, 'fixtures'));
+// the photos would be outside loads, so the listings go without them
+const fake = await uexFake(home, (api) => {
+  for (const name of fs.readdirSync(api).filter((name) => name.startsWith('marketplace_listings'))) {
+    const answer = JSON.parse(fs.readFileSync(path.join(api, name), 'utf8'));
+    for (const listing of answer.data) delete listing.photos;
+    fs.writeFileSync(path.join(api, name), JSON.stringify(answer));
+  }
+});
 
 let program;
 try {

@@ -7,8 +7,8 @@
 //   node scrolled_views_test.mjs <keldra binary> <artifact folder>
 import fs from 'node:fs';
 import path from 'node:path';
-import { fileURLToPath } from 'node:url';
-import { drive, endRun, httpsFake, makeHome, steadyWindowPicture, tally, waitFor } from './harness.mjs';
+import { drive, endRun, makeHome, showView, steadyWindowPicture, tally, waitFor } from './harness.mjs';
+import { uexFake } from './viewsFake.mjs';
 
 const [app, artifacts] = process.argv.slice(2);
 fs.mkdirSync(artifacts, { recursive: true });
@@ -18,43 +18,40 @@ const home = makeHome('keldra-scrolled-');
 // The browser tests' UEX answers with the market replaced: four terminals of
 // Stanton with long names, twelve commodities with long names, each bought at
 // two and sold at the other two in every box size (48 listings, 48 routes).
-const uexFixtures = path.join(path.dirname(fileURLToPath(import.meta.url)), '../../ui/test/fixtures/api/uex');
-const fixtures = path.join(home.work, 'fixtures');
-const api = path.join(fixtures, 'api.uexcorp.space', '2.0');
-fs.cpSync(uexFixtures, api, { recursive: true });
-const read = (file) => JSON.parse(fs.readFileSync(path.join(api, file), 'utf8'));
-const write = (file, data) => fs.writeFileSync(path.join(api, file), JSON.stringify({ status: 'ok', http_code: 200, data }));
+const fake = await uexFake(home, (api) => {
+  const read = (file) => JSON.parse(fs.readFileSync(path.join(api, file), 'utf8'));
+  const write = (file, data) => fs.writeFileSync(path.join(api, file), JSON.stringify({ status: 'ok', http_code: 200, data }));
 
-const [terminalShape] = read('terminals@type=commodity.json').data;
-const terminalNames = [
-  ['Shubin Mining Facility SCD-1 Daymar', 'Daymar'], ['Rayari Deltana Research Outpost Yela', 'Yela'],
-  ['Trade and Development Division Area 18', 'ArcCorp'], ['Admin - Everus Harbor Orbital Station', 'Hurston'],
-];
-write('terminals@type=commodity.json', terminalNames.map(([name, planet], i) => ({
-  ...terminalShape, id: String(201 + i), id_star_system: '68', name, nickname: name, displayname: name,
-  space_station_name: null, outpost_name: name, planet_name: planet, is_auto_load: 1, has_loading_dock: 1,
-  has_docking_port: 1, has_freight_elevator: 1, max_container_size: '32',
-})));
-const [priceShape] = read('commodities_prices_all.json').data;
-const commodities = ['Recycled Material Composite', 'Quantainium Raw Unrefined Ore', 'Distilled Spirits Reserve',
-  'Processed Food Rations Bulk', 'Stims Medical Grade Supply', 'Altruciatoxin Compound',
-  'Hephaestanite Raw Crystal', 'Construction Materials Set', 'Aphorite Polished Gemstone', 'Pressurized Ice Blocks',
-  'Scrap Hull Plating Salvage', 'Diluthermex Industrial'];
-const now = String(Math.floor(Date.now() / 1000));
-write('commodities_prices_all.json', commodities.flatMap((name, c) => [201, 202, 203, 204].map((terminal) => {
-  const buys = terminal >= 203;
-  return {
-    ...priceShape, id: String(1000 + c * 10 + terminal), id_commodity: String(300 + c), id_terminal: String(terminal),
-    commodity_name: name, price_buy: buys ? String(1000 + c) : '0', price_sell: buys ? '0' : String(1900 + c * 37),
-    scu_buy: buys ? '250000' : '0', scu_sell_stock: buys ? '0' : '180000', scu_sell: buys ? '0' : '180000',
-    container_sizes: '1,2,4,8,16,24,32', date_modified: now,
-  };
-})));
-// a ship that carries every box size, the planner's first choice
-const vehicles = read('vehicles.json').data;
-const cutlass = vehicles.find((vehicle) => vehicle.name === 'Cutlass Black');
-write('vehicles.json', [...vehicles, { ...cutlass, id: 990, slug: 'freelancer-max', name: 'Freelancer MAX', scu: 120 }]);
-const fake = await httpsFake('api.uexcorp.space', home.work, fixtures);
+  const [terminalShape] = read('terminals@type=commodity.json').data;
+  const terminalNames = [
+    ['Shubin Mining Facility SCD-1 Daymar', 'Daymar'], ['Rayari Deltana Research Outpost Yela', 'Yela'],
+    ['Trade and Development Division Area 18', 'ArcCorp'], ['Admin - Everus Harbor Orbital Station', 'Hurston'],
+  ];
+  write('terminals@type=commodity.json', terminalNames.map(([name, planet], i) => ({
+    ...terminalShape, id: String(201 + i), id_star_system: '68', name, nickname: name, displayname: name,
+    space_station_name: null, outpost_name: name, planet_name: planet, is_auto_load: 1, has_loading_dock: 1,
+    has_docking_port: 1, has_freight_elevator: 1, max_container_size: '32',
+  })));
+  const [priceShape] = read('commodities_prices_all.json').data;
+  const commodities = ['Recycled Material Composite', 'Quantainium Raw Unrefined Ore', 'Distilled Spirits Reserve',
+    'Processed Food Rations Bulk', 'Stims Medical Grade Supply', 'Altruciatoxin Compound',
+    'Hephaestanite Raw Crystal', 'Construction Materials Set', 'Aphorite Polished Gemstone', 'Pressurized Ice Blocks',
+    'Scrap Hull Plating Salvage', 'Diluthermex Industrial'];
+  const now = String(Math.floor(Date.now() / 1000));
+  write('commodities_prices_all.json', commodities.flatMap((name, c) => [201, 202, 203, 204].map((terminal) => {
+    const buys = terminal >= 203;
+    return {
+      ...priceShape, id: String(1000 + c * 10 + terminal), id_commodity: String(300 + c), id_terminal: String(terminal),
+      commodity_name: name, price_buy: buys ? String(1000 + c) : '0', price_sell: buys ? '0' : String(1900 + c * 37),
+      scu_buy: buys ? '250000' : '0', scu_sell_stock: buys ? '0' : '180000', scu_sell: buys ? '0' : '180000',
+      container_sizes: '1,2,4,8,16,24,32', date_modified: now,
+    };
+  })));
+  // a ship that carries every box size, the planner's first choice
+  const vehicles = read('vehicles.json').data;
+  const cutlass = vehicles.find((vehicle) => vehicle.name === 'Cutlass Black');
+  write('vehicles.json', [...vehicles, { ...cutlass, id: 990, slug: 'freelancer-max', name: 'Freelancer MAX', scu: 120 }]);
+});
 
 // Scrolls the page from top to bottom a step at a time, each step drawn
 // before it is looked at, and gives what was wrong: at any point of the bar's
@@ -120,9 +117,6 @@ try {
   // a language whose counts are grouped (the test machine's own may have none)
   program = await drive(app, fake.env({ ...home.env, LANG: 'en_US.UTF-8', LANGUAGE: 'en_US' }));
   const { exec, wd, sid } = program;
-  const view = (selector) => exec(`arguments[1](!!document.querySelector(arguments[0]) &&
-    !document.querySelector('.spin, .inline-loading'))`, [selector]);
-  const open = (selector) => exec('document.querySelector(arguments[0]).click(); arguments[1](true);', [selector]);
 
   for (const [width, height] of sizes) {
     const size = `${width}x${height}`;
@@ -134,11 +128,7 @@ try {
     t.check(`the page fills the window at ${size}`, inner === size, inner);
 
     for (const [title, id, ready, heading, whole, list] of views) {
-      if (await exec("arguments[0](!!document.querySelector('.hero-actions .home-button'))")) await open('.hero-actions .home-button');
-      const card = `button.category-card[aria-label^='${title}']`;
-      await waitFor(30000, () => exec('arguments[1](!!document.querySelector(arguments[0]))', [card]));
-      await open(card);
-      t.check(`${id} at ${size}: the view shows its data`, await waitFor(60000, () => view(ready)), ready);
+      t.check(`${id} at ${size}: the view shows its data`, await showView(program, title, ready, { settled: true }), ready);
 
       const wrong = await exec(sweep, [heading]);
       t.check(`${id} at ${size}: scrolled end to end, nothing of it under the bar and its headings below it`,

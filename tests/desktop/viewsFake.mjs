@@ -1,6 +1,6 @@
-// A fake of the outside hosts that answers every view from the browser tests'
-// fixtures: shared by the window test of every view and the long-session
-// benchmark.
+// Fakes of the outside hosts answering from the browser tests' fixtures: every
+// view's (shared by the window test of every view and the long-session
+// benchmark), and the trade-data API's alone.
 import fs from 'node:fs';
 import path from 'node:path';
 import { browserFixtures, httpsFake } from './harness.mjs';
@@ -36,4 +36,15 @@ export async function viewsFake(home) {
   }
   const hosts = [...new Set(Object.keys(hostFolders).map((place) => place.split('/')[0]))];
   return httpsFake(hosts, home.work, fixtures);
+}
+
+// A loopback fake of the trade-data API: the preview's "/api/uex/<path>"
+// fixtures, copied into `home` as the API's "/2.0/<path>" for `edit(folder)`
+// to change before it answers.
+export function uexFake(home, edit = () => {}) {
+  const fixtures = path.join(home.work, 'fixtures');
+  const api = path.join(fixtures, 'api.uexcorp.space', '2.0');
+  fs.cpSync(path.join(path.dirname(browserFixtures), 'api/uex'), api, { recursive: true });
+  edit(api);
+  return httpsFake('api.uexcorp.space', home.work, fixtures);
 }

@@ -6,7 +6,7 @@
 //   node views_test.mjs <keldra binary> <artifact folder>
 import fs from 'node:fs';
 import path from 'node:path';
-import { drive, endRun, makeHome, steadyWindowPicture, tally, waitFor } from './harness.mjs';
+import { drive, endRun, makeHome, showView, steadyWindowPicture, tally, waitFor } from './harness.mjs';
 import { viewsFake } from './viewsFake.mjs';
 import { commonestColour, readPng } from './png.mjs';
 
@@ -83,12 +83,7 @@ try {
   };
 
   for (const [title, view, ready, controls = [], whole] of views) {
-    if (await exec("arguments[0](!!document.querySelector('.hero-actions .home-button'))")) await open('.hero-actions .home-button');
-    const card = `button.category-card[aria-label^='${title}']`;
-    await waitFor(30000, () => exec('arguments[1](!!document.querySelector(arguments[0]))', [card]));
-    await open(card);
-    const shown = await waitFor(60000, () => settled(ready));
-    t.check(`${view}: the view shows its data`, shown, ready);
+    t.check(`${view}: the view shows its data`, await showView(program, title, ready, { settled: true }), ready);
     await keepPicture(view);
     for (const selector of controls) {
       if (selector.includes('checkbox')) await ticks(view, selector);

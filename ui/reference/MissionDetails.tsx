@@ -1,5 +1,6 @@
 import { useMemo, useState, type ReactNode } from 'react';
 import { ExternalLink } from 'lucide-react';
+import { readMarkup } from '../frame/inertMarkup';
 import { isRecord, isSet, readText } from '../frame/outsideData';
 import { OutsideLink } from '../frame/OutsideLink';
 import { recordsOf, shownText, standingText } from './blueprintFilters';
@@ -15,12 +16,12 @@ import { useCancellableLoad } from './useCancellableLoad';
 
 const notSupplied = 'Not supplied';
 
-// The text of an outside HTML briefing, parsed in an inert document: nothing
-// in it loads or runs, and only its text reaches the page.
+// The text of an outside HTML briefing, its line breaks kept.
 export function briefingText(html: string): string {
-  const document = new DOMParser().parseFromString(html, 'text/html');
-  for (const lineBreak of document.querySelectorAll('br')) lineBreak.replaceWith('\n');
-  return document.body.textContent ?? '';
+  return readMarkup(html, 'text/html', ({ body }) => {
+    for (const lineBreak of body.querySelectorAll('br')) lineBreak.replaceWith('\n');
+    return body.textContent ?? '';
+  });
 }
 
 const factionName = (faction: unknown) => (isRecord(faction) ? readText(faction.name) : '');

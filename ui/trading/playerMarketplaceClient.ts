@@ -1,6 +1,7 @@
 // Player buy, sell and trade offers from the trade-data API's marketplace,
 // read into `PlayerListing` records. The client keeps no state: the view runs
 // every source's load and keeps the cache.
+import { readMarkup } from '../frame/inertMarkup';
 import { readNumber, readRecords, readText, readUexData, type OutsideRecord } from '../frame/outsideData';
 import { fetchRemote } from '../frame/remote';
 import { serviceHost, servicePictureHosts, serviceUrl } from '../frame/services';
@@ -161,13 +162,11 @@ function nonNegative(value: unknown): number | null {
 }
 
 // The description as text: line-break and paragraph ends kept as line breaks,
-// every tag dropped. The parsed document is inert (no script runs, nothing
-// loads) and only its text leaves it.
+// every tag dropped; only its text leaves the inert document.
 export function descriptionText(html: string): string {
   if (!html) return '';
   const marked = html.replace(/<br\s*\/?>/gi, '\n').replace(/<\/p\s*>/gi, '\n\n');
-  const document = new DOMParser().parseFromString(marked, 'text/html');
-  return (document.body?.textContent ?? '').trim();
+  return readMarkup(marked, 'text/html', ({ body }) => (body?.textContent ?? '').trim());
 }
 
 // https addresses on a subdomain of the trade-data site (not its bare
