@@ -223,7 +223,7 @@ describe('systems, terminals and funds', () => {
     ['letters', 'lots', '4 viable routes'],
     ['0', '0', '0 viable routes'],
     ['too little for Gold', '1000', '3 viable routes'],
-    ['an amount grouped as the field shows it', '1,000', '3 viable routes'],
+    ['an amount with a fraction', '1000.5', '3 viable routes'],
   ])('funds of %s', (_case, funds, count) => {
     store({ ...anySystems, 'trade-routes.funds': funds });
     render(<TradeRoutesView {...props()} />);
@@ -242,7 +242,8 @@ describe('systems, terminals and funds', () => {
     expect(field.value).toBe('1000');
     expect(routeCount()).toBe('3 viable routes');
     fireEvent.blur(field);
-    expect([field.value, stored('trade-routes.funds'), routeCount()]).toEqual(['1,000', '1,000', '3 viable routes']);
+    // kept as the number, so it reads alike in any locale
+    expect([field.value, stored('trade-routes.funds'), routeCount()]).toEqual(['1,000', '1000', '3 viable routes']);
     // text that is no amount stays as typed, and means no limit
     fireEvent.focus(field);
     fireEvent.change(field, { target: { value: 'lots' } });

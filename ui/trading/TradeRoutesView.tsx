@@ -2,7 +2,7 @@ import { useDeferredValue, useEffect, useId, useMemo, useRef, useState } from 'r
 import { Anchor, ChevronDown, PackageOpen, RefreshCw, Route, SlidersHorizontal } from 'lucide-react';
 import { occurrenceKeys } from '../frame/outsideData';
 import { hasPersistedState, usePersistedState, useResetOnChange } from '../frame/persistedState';
-import { formatCount, groupTypedNumber } from './marketFormat';
+import { formatCount, shownAmount, storedAmount } from './marketFormat';
 import { ChoiceSelect } from './ChoiceSelect';
 import { RouteEndFields, useRouteEnd } from './RouteEndFields';
 import type { Choice } from './filterChoices';
@@ -81,8 +81,8 @@ export function TradeRoutesView({
   const [autoloadOnly, setAutoloadOnly] = usePersistedState('trade-routes.autoload-only', false);
   const [storedSort, setSort] = usePersistedState('trade-routes.sort', 'profit');
   const [storedCount, setVisibleCount] = usePersistedState('trade-routes.visible-count', pageSize);
-  // grouped while not being typed into
-  const [typingFunds, setTypingFunds] = useState(false);
+  // the text being typed; while none, the kept amount shows grouped
+  const [typedFunds, setTypedFunds] = useState<string | null>(null);
   const fundsId = useId();
   const sortId = useId();
 
@@ -203,13 +203,13 @@ export function TradeRoutesView({
               inputMode="numeric"
               autoComplete="off"
               placeholder="No limit"
-              value={typingFunds ? funds : groupTypedNumber(funds)}
-              onFocus={() => setTypingFunds(true)}
-              onBlur={() => {
-                setTypingFunds(false);
-                setFunds(groupTypedNumber(funds));
+              value={typedFunds ?? shownAmount(funds)}
+              onFocus={() => setTypedFunds(shownAmount(funds))}
+              onBlur={() => setTypedFunds(null)}
+              onChange={(event) => {
+                setTypedFunds(event.target.value);
+                setFunds(storedAmount(event.target.value));
               }}
-              onChange={(event) => setFunds(event.target.value)}
             />
           </div>
           <RouteEndFields side="origin" end={origin} {...endOptions} />

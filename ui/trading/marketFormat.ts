@@ -35,13 +35,22 @@ export function readTypedNumber(text: string): number {
   return bare ? Number(bare) : Number.NaN;
 }
 
-// What the field shows once left: a whole number of digits grouped as the
-// counts are ("250000" → "250,000"); any other text as typed, so the reading
-// rule still sees it.
-export function groupTypedNumber(text: string): string {
-  const { group } = signs();
-  const digits = text.replaceAll(group, '').replace(/\s+/g, '');
-  return /^\d+$/.test(digits) ? counts().format(Number(digits)) : text;
+// How an amount typed into such a field is kept: the number in the form the
+// planner reads ("250,000" → "250000"), so it reads alike in any locale; text
+// that is no number as typed.
+export function storedAmount(typed: string): string {
+  const value = readTypedNumber(typed);
+  return Number.isFinite(value) ? String(value) : typed;
+}
+
+let amountFormat: Intl.NumberFormat | undefined;
+// What the field shows of a kept amount: the number grouped as the counts are
+// ("250000" → "250,000"); any other text as kept.
+export function shownAmount(stored: string): string {
+  const value = Number(stored);
+  if (!stored.trim() || !Number.isFinite(value)) return stored;
+  amountFormat ??= new Intl.NumberFormat(undefined, { maximumFractionDigits: 20 });
+  return amountFormat.format(value);
 }
 
 export function formatPrice(value: number): string {

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { groupTypedNumber } from './marketFormat';
+import { shownAmount, storedAmount } from './marketFormat';
 import { testTerminal as terminal } from './testMarket';
 import type { MarketTerminal } from './tradeMarketClient';
 import {
@@ -106,21 +106,22 @@ describe('fall-back distances and travel time', () => {
 });
 
 describe('an amount as typed', () => {
-  // the text, what it reads as, and what the field shows once left
-  it.each<[string, number | null, string]>([
-    ['250000', 250000, '250,000'],
-    ['250,000', 250000, '250,000'],
-    ['  1234567 ', 1234567, '1,234,567'],
-    ['2 500', 2500, '2,500'],
-    ['1,000.5', 1000.5, '1,000.5'],
-    ['0', 0, '0'],
-    ['-5', null, '-5'],
-    ['lots', null, 'lots'],
-    ['1,000 aUEC', null, '1,000 aUEC'],
-    ['   ', null, '   '],
-    ['', null, ''],
-  ])('%j', (text, amount, shown) => {
-    expect(readCriterion(text)).toBe(amount);
-    expect(groupTypedNumber(text)).toBe(shown);
+  // the text, how it is kept, what that reads as, and what the field shows once left
+  it.each<[string, string, number | null, string]>([
+    ['250000', '250000', 250000, '250,000'],
+    ['250,000', '250000', 250000, '250,000'],
+    ['  1234567 ', '1234567', 1234567, '1,234,567'],
+    ['2 500', '2500', 2500, '2,500'],
+    ['1,000.5', '1000.5', 1000.5, '1,000.5'],
+    ['0', '0', 0, '0'],
+    ['-5', '-5', null, '-5'],
+    ['lots', 'lots', null, 'lots'],
+    ['1,000 aUEC', '1,000 aUEC', null, '1,000 aUEC'],
+    ['   ', '   ', null, '   '],
+    ['', '', null, ''],
+  ])('%j', (text, kept, amount, shown) => {
+    expect(storedAmount(text)).toBe(kept);
+    expect(readCriterion(kept)).toBe(amount);
+    expect(shownAmount(kept)).toBe(shown);
   });
 });

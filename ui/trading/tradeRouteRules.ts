@@ -2,7 +2,6 @@
 // ship can use, what a load holds, costs and takes to handle, the record of a
 // route, and how far the leg is when the real distance is not known yet. Plain
 // functions: no request, no storage, no clock, no state between calls.
-import { readTypedNumber } from './marketFormat';
 import type { CommodityPrice, MarketTerminal } from './tradeMarketClient';
 
 export type CargoAccessMode = 'standard' | 'external-dock';
@@ -52,7 +51,7 @@ export interface TradeRouteCriteria {
 // number, or negative is none.
 export function readCriterion(text: string): number | null {
   if (!text.trim()) return null;
-  const value = readTypedNumber(text);
+  const value = Number(text);
   return Number.isFinite(value) && value >= 0 ? value : null;
 }
 
