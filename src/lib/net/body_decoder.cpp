@@ -38,13 +38,44 @@ BodyDecoder::~BodyDecoder() {
   if (zlib_) inflateEnd(zlib_.get());
 }
 
+namespace {
+
+// Whether a "deflate" body opens with zlib's header (or gzip's, which some
+// servers send under that name): two bytes tell, however the body is split.
+bool has_zlib_or_gzip_header(unsigned char b0, unsigned char b1) {
+  if (b0 == 0x1f && b1 == 0x8b) return true;
+  return (b0 & 0x0f) == 8 && (b0 >> 4) <= 7 && ((b0 << 8) | b1) % 31 == 0;
+}
+
+}  // namespace
+
+bool BodyDecoder::start(std::string_view raw) {
+  zlib_ = std::make_unique<z_stream>();
+  bool bare = false;
+  if (coding_ == Coding::kDeflate) {
+    const auto b0 = static_cast<unsigned char>(head_.empty() ? raw[0] : head_[0]);
+    const auto b1 = static_cast<unsigned char>(head_.empty() ? raw[1] : raw[0]);
+    bare = !has_zlib_or_gzip_header(b0, b1);
+  }
+  // 32: a zlib or a gzip header, whichever it is ("deflate" is zlib's form);
+  // -15: "deflate" without zlib's header, as some servers send it.
+  if (inflateInit2(zlib_.get(), bare ? -15 : 15 + 32) != Z_OK) {
+    zlib_.reset();
+    failure_ = "the answer could not be decoded: out of memory";
+    return false;
+  }
+  out_.resize(kPieceBytes);
+  return true;
+}
+
 size_t BodyDecoder::decode(std::string_view raw, std::string_view* piece) {
   *piece = {};
   if (coding_ == Coding::kIdentity) {
     *piece = raw.substr(0, kPieceBytes);
     return piece->size();
   }
-  if (raw.empty()) return 0;
+  // Output zlib still holds is drained whether or not more input came.
+  if (raw.empty() && !pending_) return 0;
   if (ended_) {
     // A deflate stream is one; what follows it is not the body.
     if (coding_ == Coding::kDeflate) return raw.size();
@@ -53,31 +84,33 @@ size_t BodyDecoder::decode(std::string_view raw, std::string_view* piece) {
     ended_ = false;
   }
   if (!zlib_) {
-    zlib_ = std::make_unique<z_stream>();
-    // 32: a zlib or a gzip header, whichever it is ("deflate" is zlib's form).
-    if (inflateInit2(zlib_.get(), 15 + 32) != Z_OK) {
-      zlib_.reset();
-      failure_ = "the answer could not be decoded: out of memory";
-      return 0;
+    // A deflate body's form is told by its first two bytes: a lone first
+    // byte waits for the second.
+    if (coding_ == Coding::kDeflate && head_.size() + raw.size() < 2) {
+      head_.append(raw);
+      return raw.size();
     }
-    out_.resize(kPieceBytes);
+    if (!start(raw)) return 0;
   }
   z_stream& z = *zlib_;
-  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(raw.data()));
-  z.avail_in = static_cast<uInt>(raw.size());
   z.next_out = reinterpret_cast<Bytef*>(out_.data());
   z.avail_out = static_cast<uInt>(out_.size());
-  const bool at_start = z.total_in == 0;
-  const int rc = inflate(&z, Z_NO_FLUSH);
-  if (rc == Z_DATA_ERROR && coding_ == Coding::kDeflate && at_start && !bare_) {
-    // Some servers send "deflate" without zlib's header: read it bare.
-    bare_ = true;
-    inflateReset2(&z, -15);
-    return decode(raw, piece);
+  int rc = Z_OK;
+  if (!head_.empty()) {
+    // One byte of a header or of a block never makes output.
+    z.next_in = reinterpret_cast<Bytef*>(head_.data());
+    z.avail_in = static_cast<uInt>(head_.size());
+    rc = inflate(&z, Z_NO_FLUSH);
+    head_.clear();
   }
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(raw.data()));
+  z.avail_in = static_cast<uInt>(raw.size());
+  if (rc == Z_OK || rc == Z_BUF_ERROR) rc = inflate(&z, Z_NO_FLUSH);
+  pending_ = z.avail_out == 0;
   *piece = std::string_view(out_.data(), out_.size() - z.avail_out);
   if (rc == Z_STREAM_END) {
     ended_ = true;
+    pending_ = false;
     return coding_ == Coding::kGzip ? raw.size() - z.avail_in : raw.size();
   }
   if (rc == Z_NEED_DICT) {
@@ -91,7 +124,7 @@ size_t BodyDecoder::decode(std::string_view raw, std::string_view* piece) {
 }
 
 Status BodyDecoder::finish() const {
-  if (coding_ == Coding::kIdentity || !zlib_ || ended_) return {};
+  if (coding_ == Coding::kIdentity || ended_ || (!zlib_ && head_.empty())) return {};
   return Error{std::string("the answer's ") + coding_name() +
                " data ends before its stream does: the body was cut short"};
 }
@@ -111,7 +144,7 @@ Take BodyDecoder::feed(std::string_view raw, const ChunkHandler& take) {
     if (failure_) return Take::kStop;
     used += n;
     if (piece.empty()) {
-      if (n == 0 || used == raw.size()) return Take::kTaken;
+      if (n == 0 || (used == raw.size() && !pending_)) return Take::kTaken;
       continue;
     }
     decoded_ += piece.size();

@@ -61,12 +61,15 @@ class BodyDecoder {
   explicit BodyDecoder(Coding coding) : coding_(coding) {}
   // The next piece decoded from `raw` into out_: how much of raw it used.
   size_t decode(std::string_view raw, std::string_view* piece);
+  // Makes the inflater for the body's form; false on a failure.
+  bool start(std::string_view raw);
   const char* coding_name() const { return coding_ == Coding::kGzip ? "gzip" : "deflate"; }
 
   const Coding coding_;
   std::unique_ptr<z_stream> zlib_;  // made with the first compressed byte
   bool ended_ = false;              // the stream (or gzip's last member so far) is complete
-  bool bare_ = false;               // "deflate" without zlib's header
+  bool pending_ = false;            // the last inflate filled its piece: more output may wait
+  std::string head_;                // a deflate body's lone first byte, until the second comes
   std::string out_;
   std::string later_;     // the piece left for later
   uint64_t fed_ = 0;      // raw bytes, from the start of the next call's, already decoded

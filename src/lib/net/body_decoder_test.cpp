@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <vector>
+
 #include "base/test_util.h"
 #include "lib/net/test_server.h"
 
@@ -124,6 +127,113 @@ TEST(BodyDecoderTest, ABodyCutShortFailsAndEveryGzipMemberIsRead) {
     EXPECT_EQ(whole.ok() ? "" : whole.error(), c.failure) << c.name;
     if (!c.body.empty()) {
       EXPECT_TRUE(taken == c.body) << c.name << ": " << taken.size() << " bytes";
+    }
+  }
+}
+
+// What a decoder makes of a body fed in writes of the given sizes (the rest
+// in one last write), taking every piece.
+struct Decoded {
+  std::string body;
+  std::string failure;  // of a write, else of finish(); "" when whole
+  bool operator==(const Decoded&) const = default;
+};
+
+Decoded decode_in_writes(const char* encoding, std::string_view raw, const std::vector<size_t>& writes) {
+  Result<std::unique_ptr<BodyDecoder>> made = BodyDecoder::make(encoding);
+  if (!made.ok()) return {"", made.error()};
+  BodyDecoder& decoder = **made;
+  Decoded out;
+  const ChunkHandler take = [&](std::string_view piece) {
+    out.body += piece;
+    return Take::kTaken;
+  };
+  size_t at = 0;
+  for (size_t i = 0; at < raw.size(); ++i) {
+    const size_t size = i < writes.size() ? writes[i] : raw.size() - at;
+    if (decoder.feed(raw.substr(at, size), take) == Take::kStop) {
+      out.failure = decoder.failure().value_or("stopped");
+      return out;
+    }
+    at += size;
+  }
+  const Status whole = decoder.finish();
+  if (!whole.ok()) out.failure = whole.error();
+  return out;
+}
+
+// However the network splits a body, it decodes as it does whole: in 1-byte
+// writes, at a split after each of its first bytes, and at splits around
+// each raw byte that takes the decoded body over a piece's boundary.
+TEST(BodyDecoderTest, ABodyDecodesAlikeHoweverItIsSplit) {
+  const std::string text = sample_body().substr(0, 200 * 1024);
+  struct Case {
+    const char* encoding;
+    std::string raw;
+    std::optional<std::string> body;  // when whole
+  };
+  std::vector<Case> cases = {
+      {"gzip", testing::gzip(text), text},
+      {"deflate", testing::deflate(text), text},
+      {"deflate", testing::bare_deflate(text), text},
+      {"", text.substr(0, 40000), text.substr(0, 40000)},
+      {"gzip", testing::gzip("first member\n") + testing::gzip(text), "first member\n" + text},
+      {"gzip", testing::gzip(text).substr(0, 3000), std::nullopt},
+      {"deflate", testing::bare_deflate(text).substr(0, 3000), std::nullopt},
+      {"gzip", testing::gzip(text) + "trailing bytes", std::nullopt},
+      {"deflate", testing::deflate("a body", "a dictionary the program never has"), std::nullopt},
+      {"deflate", "not deflate at all", std::nullopt},
+  };
+  // Bodies whose decoded end falls at, just before and just after a piece's
+  // boundary, in every form; and padded ones, whose last few raw bytes make
+  // several pieces.
+  std::vector<std::string> bodies;
+  for (size_t pieces : {1, 2, 3})
+    for (int off : {-1, 0, 1}) bodies.push_back(text.substr(0, pieces * BodyDecoder::kPieceBytes + off));
+  for (size_t padding : {33000, 40000, 70001}) {
+    bodies.push_back(std::string(padding, '\0'));
+    bodies.push_back(text.substr(0, 1500) + std::string(padding, ' '));
+  }
+  for (const std::string& body : bodies) {
+    cases.push_back({"gzip", testing::gzip(body), body});
+    cases.push_back({"deflate", testing::deflate(body), body});
+    cases.push_back({"deflate", testing::bare_deflate(body), body});
+  }
+  for (size_t k = 0; k < cases.size(); ++k) {
+    const Case& c = cases[k];
+    SCOPED_TRACE(std::to_string(k) + ": " + c.encoding + ", " + std::to_string(c.raw.size()) + " bytes");
+    const Decoded whole = decode_in_writes(c.encoding, c.raw, {});
+    if (c.body) {
+      EXPECT_EQ(whole.failure, "");
+      EXPECT_TRUE(whole.body == *c.body) << whole.body.size() << " bytes";
+    } else {
+      EXPECT_NE(whole.failure, "");
+    }
+
+    const std::vector<size_t> bytes(c.raw.size(), 1);
+    EXPECT_TRUE(decode_in_writes(c.encoding, c.raw, bytes) == whole) << "in 1-byte writes";
+
+    // The raw offsets that take the decoded body over each boundary.
+    std::vector<size_t> splits;
+    for (size_t first = 1; first <= std::min<size_t>(64, c.raw.size()); ++first) splits.push_back(first);
+    {
+      Decoded by_byte;
+      size_t boundary = BodyDecoder::kPieceBytes;
+      Result<std::unique_ptr<BodyDecoder>> made = BodyDecoder::make(c.encoding);
+      ASSERT_OK(made);
+      for (size_t at = 0; at < c.raw.size(); ++at) {
+        if ((*made)->feed(std::string_view(c.raw).substr(at, 1), [&](std::string_view piece) {
+              by_byte.body += piece;
+              return Take::kTaken;
+            }) == Take::kStop)
+          break;
+        for (; by_byte.body.size() >= boundary; boundary += BodyDecoder::kPieceBytes)
+          for (size_t near = at > 2 ? at - 2 : 0; near <= at + 2; ++near) splits.push_back(near);
+      }
+    }
+    for (size_t split : splits) {
+      if (split == 0 || split >= c.raw.size()) continue;
+      EXPECT_TRUE(decode_in_writes(c.encoding, c.raw, {split}) == whole) << "split after " << split;
     }
   }
 }
