@@ -139,6 +139,24 @@ void append(SqlParams& params, const SqlParams& more) {
   params.insert(params.end(), more.begin(), more.end());
 }
 
+// A piece of SQL text with the parameters of its placeholders, so the two
+// stay in step as a statement is put together.
+struct SqlPart {
+  std::string text;
+  SqlParams params;
+  SqlPart& operator+=(const SqlPart& more) {
+    text += more.text;
+    append(params, more.params);
+    return *this;
+  }
+};
+
+SqlPart search_clause(const EventSearch& search) {
+  SqlPart part{kSearchClause, {}};
+  add_search_pattern(part.params, search);
+  return part;
+}
+
 // A search through the index, counted part by part so that no event is read
 // twice: the index's matches outside the unfilled range (which it may hold a
 // few of), then each part it does not hold, by LIKE. An exact search over
@@ -148,34 +166,36 @@ Result<std::uint64_t> count_indexed_search(Connection& db, std::optional<std::in
                                            const std::optional<std::string>& category,
                                            const EventSearch& search,
                                            const SearchIndexReach& reach) {
-  const EventFilter scope = event_filter(session_id, category, std::nullopt);
-  const std::string scope_and = scope.clause.empty() ? "WHERE " : scope.clause + " AND ";
+  const EventFilter filter = event_filter(session_id, category, std::nullopt);
+  const SqlPart scope{filter.clause.empty() ? "WHERE " : filter.clause + " AND ", filter.params};
   const bool exact = search.index_query->exact;
-  std::string sql;
-  SqlParams params;
-  if (exact && scope.clause.empty()) {
-    sql = "SELECT (SELECT COUNT(*) FROM game_events_search WHERE game_events_search MATCH ?";
-    params.emplace_back(search.index_query->match);
-    if (reach.unfilled) sql += " AND NOT (rowid >= ? AND rowid < ?)";
+  const SqlPart match{"game_events_search MATCH ?", {search.index_query->match}};
+  SqlPart sql{"SELECT (SELECT COUNT(*) FROM ", {}};
+  if (exact && filter.clause.empty()) {
+    sql += {"game_events_search WHERE ", {}};
+    sql += match;
+    if (reach.unfilled) sql += {" AND NOT (rowid >= ? AND rowid < ?)", {reach.unfilled->from, reach.unfilled->below}};
   } else {
-    sql = "SELECT (SELECT COUNT(*) FROM game_events " + scope_and +
-          (exact ? "" : std::string(kSearchClause) + " AND ") +
-          "id IN (SELECT rowid FROM game_events_search WHERE game_events_search MATCH ?)";
-    append(params, scope.params);
-    if (!exact) add_search_pattern(params, search);
-    params.emplace_back(search.index_query->match);
-    if (reach.unfilled) sql += " AND NOT (id >= ? AND id < ?)";
+    sql += {"game_events ", {}};
+    sql += scope;
+    if (!exact) {
+      sql += search_clause(search);
+      sql += {" AND ", {}};
+    }
+    sql += {"id IN (SELECT rowid FROM game_events_search WHERE ", {}};
+    sql += match;
+    sql += {")", {}};
+    if (reach.unfilled) sql += {" AND NOT (id >= ? AND id < ?)", {reach.unfilled->from, reach.unfilled->below}};
   }
-  if (reach.unfilled) append(params, {reach.unfilled->from, reach.unfilled->below});
-  sql += ")";
+  sql += {")", {}};
   for (const ScannedRange& range : scanned_ranges(reach)) {
-    sql += " + (SELECT COUNT(*) FROM game_events " + scope_and + range.condition + " AND " +
-           kSearchClause + ")";
-    append(params, scope.params);
-    append(params, range.params);
-    add_search_pattern(params, search);
+    sql += {" + (SELECT COUNT(*) FROM game_events ", {}};
+    sql += scope;
+    sql += {std::string(range.condition) + " AND ", range.params};
+    sql += search_clause(search);
+    sql += {")", {}};
   }
-  return query_matching_count(db, sql, params);
+  return query_matching_count(db, sql.text, sql.params);
 }
 
 }  // namespace
@@ -258,9 +278,15 @@ Result<GameplaySnapshot> query_snapshot(const GameplayState& state,
                                         std::optional<std::int64_t> session_id,
                                         const std::optional<std::string>& category,
                                         const std::optional<std::string>& search,
-                                        std::uint32_t offset, std::uint32_t limit) {
+                                        std::uint32_t offset, std::uint32_t limit,
+                                        const std::function<void()>& after_index_state) {
   auto db = open_connection(state.db_path);
   TRY(db);
+  // One read transaction: the index's state, the breakdown, the totals and
+  // the page all see the same commit, so a batch of the index (or new
+  // events) committed meanwhile is neither counted twice nor missed.
+  TRY(db->exec("BEGIN DEFERRED"));
+  RollbackGuard end_read(*db);
   GameplaySnapshot snapshot;
 
   auto counts = query_category_counts(*db, session_id);
@@ -288,6 +314,7 @@ Result<GameplaySnapshot> query_snapshot(const GameplayState& state,
   std::optional<SearchIndexReach> reach;
   if (event_search && event_search->index_query)
     if (auto read = search_index_reach(*db)) reach = *read;
+  if (after_index_state) after_index_state();
   const EventFilter filter = event_filter(session_id, category, event_search, reach);
   if (filter.clause.empty()) {
     snapshot.total_matching_events = snapshot.summary.total_events;  // every event matches

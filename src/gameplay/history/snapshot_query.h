@@ -3,6 +3,7 @@
 // the session scope, the newest sessions, and one page of matching events.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -50,14 +51,17 @@ Result<GameSession> map_session_row(const Statement& stmt);
 // fails the list.
 Result<std::vector<GameSession>> collect_session_rows(Statement& stmt);
 
-// The snapshot on its own connection, statements one after another (no
-// transaction), then the tracker status. Gives the first database error's
+// The snapshot on its own connection, its statements in one read
+// transaction, then the tracker status. Gives the first database error's
 // text; no partial snapshot. `limit` and `offset` are used as given.
+// `after_index_state` runs once the search index's state is read (tests
+// commit there).
 Result<GameplaySnapshot> query_snapshot(const GameplayState& state,
                                         std::optional<std::int64_t> session_id,
                                         const std::optional<std::string>& category,
                                         const std::optional<std::string>& search,
-                                        std::uint32_t offset, std::uint32_t limit);
+                                        std::uint32_t offset, std::uint32_t limit,
+                                        const std::function<void()>& after_index_state = {});
 
 // The command's argument rules, then query_snapshot: category "all" means
 // none; a blank search means none; offset defaults to 0; limit defaults to

@@ -189,6 +189,51 @@ TEST(SearchIndex, ADatabaseFromBeforeTheIndexGetsItInBatches) {
   EXPECT_EQ(indexed_events(h), 101);
 }
 
+// A snapshot reads the index's state, its totals and its page as of one
+// commit: an index batch that takes the newer events in between counts none
+// of them twice, while the rebuild is under way or after it.
+TEST(SearchIndex, ATotalAgreesWithItsPageWhenABatchCommitsBetweenItsReads) {
+  for (const bool rebuilding : {false, true}) {
+    SCOPED_TRACE(rebuilding ? "during a rebuild" : "with the index full");
+    HistoryFixture h;
+    if (rebuilding) drop_search_index(h.db());
+    add_generated_history(h, 200);
+    if (rebuilding) {
+      ASSERT_TRUE(run_schema(h.db()).ok());
+      ASSERT_OK(fill_search_index(h.db(), counted(50)));
+    } else {
+      ASSERT_GT(fill_in_batches(h, counted(500)), 0);
+    }
+    for (int i = 0; i < 60; ++i) {
+      FixtureEvent e;
+      e.title = "newer 42 quantum";
+      h.add_event(std::move(e));
+    }
+    for (const char* text : {"42", "quantum", "ab"}) {
+      SCOPED_TRACE(text);
+      const EventFilter plain = event_filter(std::nullopt, std::nullopt, EventSearch(text));
+      auto want_count =
+          query_matching_count(h.db(), "SELECT COUNT(*) FROM game_events " + plain.clause, plain.params);
+      auto want = query_events(h.db(), plain.clause, plain.params, 500, 0);
+      ASSERT_OK(want_count);
+      ASSERT_OK(want);
+      bool committed = false;
+      auto snap = query_snapshot(h.state(), std::nullopt, std::nullopt, std::string(text), 0, 500, [&] {
+        auto other = open_connection(h.db_path());
+        ASSERT_OK(other);
+        auto more = fill_search_index(*other, counted(1000));
+        ASSERT_OK(more);
+        committed = true;
+      });
+      ASSERT_OK(snap);
+      EXPECT_TRUE(committed);
+      EXPECT_EQ(snap->total_matching_events, *want_count);
+      EXPECT_EQ(snap->total_matching_events, snap->events.size());
+      EXPECT_EQ(testing::ids(snap->events), testing::ids(*want));
+    }
+  }
+}
+
 // A batch holds the write lock: it ends once its time is spent, so that a
 // command's write never waits long behind it, however many events wait.
 TEST(SearchIndex, ABatchEndsOnceItsTimeIsSpent) {
