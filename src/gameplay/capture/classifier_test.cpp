@@ -290,10 +290,10 @@ TEST(ClassifyLine, IdentityFormsByShape) {
       {"CActor::Kill: 'SomeHandle' [202011112222] in zone 'Zone_A' killed by \"Other\" [202033334444]",
        "CActor::Kill: '[redacted]' [redacted] in zone 'Zone_A' killed by \"[redacted]\" [redacted]", "{}"},
       // an entity's name with its id stays beside another player's that goes
-      {"Lift 'LoadingPlatformManager_ShipElevator_HangarSmallTop' [1234567890123] called by 'SomeHandle' "
-       "[202011112222]",
-       "Lift 'LoadingPlatformManager_ShipElevator_HangarSmallTop' [1234567890123] called by '[redacted]' "
-       "[redacted]",
+      {"Platform manager 'LoadingPlatformManager_ShipElevator_HangarSmallTop' [1234567890123] called by "
+       "'Some_Other_Handle' [202011112222]",
+       "Platform manager 'LoadingPlatformManager_ShipElevator_HangarSmallTop' [1234567890123] called by "
+       "'[redacted]' [redacted]",
        "{}"},
       {"Stored 'Medical Pen' [99999] and \"Ammo\" [12] 'Box'[202011112222]",
        "Stored 'Medical Pen' [99999] and \"Ammo\" [12] 'Box'[202011112222]", "{}"},

@@ -365,6 +365,14 @@ class IdentityScan {
            text_.substr(space - kRedacted.size(), kRedacted.size()) == kRedacted;
   }
 
+  // The word (letters) that ends right before `at`, past the spaces there.
+  std::string_view word_before(std::size_t at) const {
+    while (at > 0 && text_[at - 1] == ' ') --at;
+    std::size_t begin = at;
+    while (begin > 0 && is_ascii_letter(text_[begin - 1])) --begin;
+    return text_.substr(begin, at - begin);
+  }
+
   // A quoted handle with its " [<digit id>]": another player and their id.
   // An entity's name with its id stays.
   Found quoted_handle_and_id(std::size_t open) {
@@ -376,7 +384,7 @@ class IdentityScan {
     if (name_open == std::string_view::npos || name_open + 1 == open - 2) return {};
     const std::string_view name = text_.substr(name_open + 1, open - 3 - name_open);
     if (!std::all_of(name.begin(), name.end(), is_handle_char)) return {};
-    if (is_entity_name(name, text_.substr(open + 1, end - open - 2))) return {};
+    if (is_entity_name(name, text_.substr(open + 1, end - open - 2), word_before(name_open))) return {};
     const std::size_t name_begin = std::max(name_open + 1, copied_);
     const Span id_span{open, end};
     if (name_begin >= open - 2) return {id_span, {}};
@@ -471,9 +479,18 @@ bool is_inventory_key(std::string_view key) {
   return std::find(std::begin(kKeys), std::end(kKeys), key) != std::end(kKeys);
 }
 
-bool is_entity_name(std::string_view name, std::string_view id) {
+bool is_entity_name(std::string_view name, std::string_view id, std::string_view word_before) {
   const bool own_id = name.size() > id.size() && name.ends_with(id) && name[name.size() - id.size() - 1] == '_';
-  return own_id || std::count(name.begin(), name.end(), '_') >= 2;
+  if (own_id) return true;
+  if (std::count(name.begin(), name.end(), '_') >= 2) {
+    std::size_t run = 0;
+    for (char c : name)
+      if ((run = is_ascii_digit(c) ? run + 1 : 0) >= kIdDigits) return true;
+  }
+  static constexpr std::string_view kKinds[] = {"manager", "platform", "container", "entity",
+                                                "zone",    "vehicle",  "item",      "object"};
+  return std::any_of(std::begin(kKinds), std::end(kKinds),
+                     [&](std::string_view kind) { return ascii_lower(word_before) == kind; });
 }
 
 }  // namespace keldra

@@ -77,9 +77,12 @@ std::string redact_detail_value(std::string_view key, std::string_view value,
 bool is_inventory_key(std::string_view key);
 
 // Whether a quoted name followed by its id is an entity's, not a player's: it
-// ends with "_" and that id, or it is made of three or more parts joined by
-// "_" (the game's names of kinds of things: maker, kind, variant, …). A
-// handle is one word, with at most one "_".
-bool is_entity_name(std::string_view name, std::string_view id);
+// ends with "_" and that id; or it is made of three or more parts joined by
+// "_" and holds a run of 6 or more digits (maker, kind, variant, serial); or
+// `word_before`, the word right before its opening quote, names a kind of
+// thing (manager, platform, container, entity, zone, vehicle, item, object;
+// any letter case). Anywhere else it is a player's handle, however many "_"
+// it holds (a handle may hold several).
+bool is_entity_name(std::string_view name, std::string_view id, std::string_view word_before);
 
 }  // namespace keldra

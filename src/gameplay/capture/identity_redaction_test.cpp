@@ -137,14 +137,24 @@ TEST(IdentityScan, IdentitiesByShape) {
       {"nickname=\"Zed\" [2020111122] '' [2020111122] 'a' [2020111122",
        "nickname=\"[redacted]\" [redacted] '' [2020111122] 'a' [2020111122"},
       {"it's 'Zed' [2020111122], 'Ann' [2020111122]", "it's '[redacted]' [redacted], '[redacted]' [redacted]"},
-      // an entity's name with its id stays: its own id ends it, or it is a
-      // kind of thing in three or more parts; a handle has one "_" at most
-      {"'LoadingPlatformManager_ShipElevator_HangarSmallTop' [2020111122] 'A_B_C-d' [2020111122] "
-       "'ANVL_Hornet_2020111122' [2020111122]",
-       "'LoadingPlatformManager_ShipElevator_HangarSmallTop' [2020111122] 'A_B_C-d' [2020111122] "
-       "'ANVL_Hornet_2020111122' [2020111122]"},
+      // an entity's name with its id stays: its own id ends it, it has three
+      // or more parts and a serial, or a word naming a kind of thing stands
+      // before it
+      {"platform manager 'LoadingPlatformManager_ShipElevator_HangarSmallTop' [2020111122] "
+       "'ANVL_Hornet_2020111122' [2020111122] 'ANVL_Hornet_F7C_2873645123' [2020111122]",
+       "platform manager 'LoadingPlatformManager_ShipElevator_HangarSmallTop' [2020111122] "
+       "'ANVL_Hornet_2020111122' [2020111122] 'ANVL_Hornet_F7C_2873645123' [2020111122]"},
+      {"Vehicle 'ANVL_Hornet_F7C' [2020111122] in Zone  'OOC_Stanton_1' [2020111122] ITEM 'x' [2020111122] "
+       "container \"Box\" [2020111122] entity 'Door' [2020111122] object 'A' [2020111122] Platform 'Pad' [2020111122]",
+       "Vehicle 'ANVL_Hornet_F7C' [2020111122] in Zone  'OOC_Stanton_1' [2020111122] ITEM 'x' [2020111122] "
+       "container \"Box\" [2020111122] entity 'Door' [2020111122] object 'A' [2020111122] Platform 'Pad' [2020111122]"},
+      // anywhere else it is a player's, however many parts it has
       {"'Zed_Q' [2020111122] 'Zed-Q_9' [2020111122] 'Hornet_9' [2020111122]",
        "'[redacted]' [redacted] '[redacted]' [redacted] '[redacted]' [redacted]"},
+      {"Kill: 'Big_Bad_Wolf' [2020111122] by 'A_B_C-d' [2020111122] for 'Ab_Cd_12345' [2020111122] "
+       "Player 'The_Big_Bad_Wolf' [2020111122] managers 'Zed' [2020111122] Lift 'Loading_Ship_Elevator' [2020111122]",
+       "Kill: '[redacted]' [redacted] by '[redacted]' [redacted] for '[redacted]' [redacted] "
+       "Player '[redacted]' [redacted] managers '[redacted]' [redacted] Lift '[redacted]' [redacted]"},
       {"[redacted] [2020111122] [redacted]  [2020111122] x[redacted] [2020111122x]",
        "[redacted] [redacted] [redacted]  [2020111122] x[redacted] [2020111122x]"},
   };

@@ -88,6 +88,9 @@ Result<IngestOutcome> ingest_lines(Connection& db, const std::filesystem::path& 
   if (!learned.head_read) {
     TRY(learn_owner_from_head(path, offset, learned));
     learned.head_read = true;
+    // Once a launch: a pass that fails after this keeps what the head told,
+    // or every later pass would read the whole log again.
+    if (owner) *owner = learned;
   }
   auto file = LogFile::open(path);
   TRY(file);

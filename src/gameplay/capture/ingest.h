@@ -46,9 +46,9 @@ using BeforeCommit = std::function<Status(const IngestOutcome&)>;
 // transaction. A partial last line is left for a later call. Any error rolls
 // the whole call back and gives the operating system's or the database's text.
 // `owner`: what the lines before `offset` told of the log's owner, kept by the
-// caller between calls and grown by the lines stored (unchanged on an error);
-// none, or one whose head_read is false, is learned from all the lines
-// before `offset` first.
+// caller between calls and grown by the lines stored (on an error, only by
+// what the head told); none, or one whose head_read is false, is learned
+// from all the lines before `offset` first.
 Result<IngestOutcome> ingest_lines(Connection& db, const std::filesystem::path& path,
                                    std::int64_t session_id, std::uint64_t offset,
                                    const BeforeCommit& before_commit = {},

@@ -346,6 +346,34 @@ TEST(ProcessLiveLog, ARestartLearnsFromEveryLineBeforeItsOffset) {
             (std::vector<std::string>{"Welcome back, [redacted]!", "User Login Success - Handle[[redacted]]"}));
 }
 
+// The head is read once a launch: a pass that fails after reading it (the
+// data folder full) keeps what it told, so the next pass reads only the new
+// lines, and stores them redacted once it can.
+TEST(ProcessLiveLog, ARestartThatFailsKeepsWhatItsHeadTold) {
+  TempDir dir;
+  const GameplayState state = testing::make_store(dir.path() / "data");
+  const auto log = dir.path() / "LIVE" / "Game.log";
+  testing::write_file(log, line(1, "start") + line(2, "User Login Success - Handle[OrbitFox]"));
+  ASSERT_OK(process_live_log(state, log));
+  testing::append_file(log, line(3, "Welcome back, OrbitFox!"));
+
+  auto db = open_connection(state.db_path);
+  ASSERT_OK(db);
+  ASSERT_OK(db->exec("CREATE TRIGGER full BEFORE INSERT ON game_events BEGIN SELECT RAISE(FAIL, 'database or disk is full'); END"));
+  LiveOwner owner;
+  const GameplayState restarted{state.db_path, std::make_shared<TrackerState>()};
+  auto failed = process_live_log(restarted, log, &owner);
+  ASSERT_FALSE(failed.ok());
+  EXPECT_EQ(failed.error(), "database or disk is full");
+  EXPECT_TRUE(owner.identity.head_read);
+  EXPECT_EQ(owner.identity.values(), std::vector<std::string>{"OrbitFox"});
+
+  ASSERT_OK(db->exec("DROP TRIGGER full"));
+  ASSERT_OK(process_live_log(restarted, log, &owner));
+  EXPECT_EQ(texts(state.db_path, "SELECT summary FROM game_events ORDER BY id DESC LIMIT 1"),
+            std::vector<std::string>{"Welcome back, [redacted]!"});
+}
+
 TEST(ProcessLiveLog, StoresWhenTheTrackerLockIsBroken) {
   TempDir dir;
   const GameplayState state = testing::make_store(dir.path());

@@ -36,6 +36,23 @@ void OwnerIdentity::learn(std::string_view line) {
       if (before != std::string_view::npos) add(owner_value_at(line, before + v.before.size(), v.shape));
     }
   }
+  learn_notified_player(line);
+}
+
+void OwnerIdentity::learn_notified_player(std::string_view line) {
+  const std::size_t marker = find_bytes(line, kLocalPlayerNotifications);
+  if (marker == std::string_view::npos || marker == 0 || line[marker - 1] != ']') return;
+  std::size_t open = marker - 1;
+  while (open > 0 && is_ascii_digit(line[open - 1])) --open;
+  if (open == 0 || line[open - 1] != '[') return;
+  const std::string_view id = owner_value_at(line, open, OwnerValue::kId);
+  if (id.size() != marker - 1 - open) return;
+  std::size_t handle = open - 1;
+  while (handle > 0 && is_handle_char(line[handle - 1])) --handle;
+  const std::string_view name = owner_value_at(line, handle, OwnerValue::kHandle);
+  if (name.empty() || name.size() != open - 1 - handle || id.empty()) return;
+  add(name);
+  add(id);
 }
 
 void OwnerIdentity::add(std::string_view value) {

@@ -38,12 +38,17 @@ inline constexpr OwnerStatement kOwnerStatements[] = {
     {"nickname=\"", "playerGEID=", {{{"nickname=\"", OwnerValue::kHandle}, {"playerGEID=", OwnerValue::kId}}}},
 };
 
+// The local player's own notification lines: <handle>[<GEID>] right before
+// this marker names the player and their GEID.
+inline constexpr std::string_view kLocalPlayerNotifications = " - CSCLocalPlayerNotifications";
+
 // The identity one log has stated for its owner, learned line by line. Held
 // in memory only, for that log only. Every value stated is kept, however
 // many: a value left out would be stored as written.
 class OwnerIdentity {
  public:
-  // Adds the values that `line` states by kOwnerStatements.
+  // Adds the values that `line` states by kOwnerStatements and
+  // kLocalPlayerNotifications.
   void learn(std::string_view line);
   const std::vector<std::string>& values() const { return values_; }
   bool empty() const { return values_.empty(); }
@@ -61,6 +66,7 @@ class OwnerIdentity {
 
  private:
   void add(std::string_view value);
+  void learn_notified_player(std::string_view line);
   std::vector<std::string> values_;
 };
 

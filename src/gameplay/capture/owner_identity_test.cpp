@@ -41,12 +41,52 @@ TEST(OwnerIdentity, LearnsWhatTheLogStatesAndNothingElse) {
       {"Login Success - Handle[Ke] - geid 2024", {}},
       {"nickname=\"KestrelWing\" playerGEID=4242", {"KestrelWing"}},
       {"nickname=\"KestrelWing\" playerGEID=2024555666777x", {"KestrelWing"}},
+      // the local player's own notification lines
+      {t("<SHUDEvent_OnNotification> KestrelWing[2024555666777] - CSCLocalPlayerNotifications::"
+         "OnCommunicationFinished - CommunicationFinished[KestrelWing]"),
+       {"KestrelWing", "2024555666777"}},
+      {"Zed-Q_9[77777] - CSCLocalPlayerNotifications", {"Zed-Q_9", "77777"}},
+      {"x Ke[2024555666777] - CSCLocalPlayerNotifications", {}},
+      {"KestrelWing[4242] - CSCLocalPlayerNotifications", {}},
+      {"KestrelWing[] - CSCLocalPlayerNotifications", {}},
+      {"[2024555666777] - CSCLocalPlayerNotifications", {}},
+      {"KestrelWing[2024555666777] CSCLocalPlayerNotifications", {}},
+      {"KestrelWing[2024555666777x] - CSCLocalPlayerNotifications", {}},
   };
   for (const auto& [line, values] : cases) {
     OwnerIdentity owner;
     owner.learn(line);
     EXPECT_EQ(owner.values(), values) << line;
   }
+}
+
+// A log whose only statements are the local player's notification lines:
+// the handle and GEID go from the line that names them and every line after.
+TEST(OwnerIdentity, LearnedFromTheLocalPlayersNotifications) {
+  const std::string lines[] = {
+      t("<CSCLocalPlayerNotifications::OnCommunicationStart> SIIIN[2024555666777] - "
+        "CSCLocalPlayerNotifications::OnCommunicationStart - Started comms [Team_Social]"),
+      t("<CommunicationFinished> CommunicationFinished[SIIIN] channel 4 StatusUpdate (2024555666777) done"),
+      t("<Ping> SIIIN says hello to 2024555666777 and SIIINx 12024555666777"),
+  };
+  OwnerIdentity owner;
+  int events = 0;
+  for (const std::string& line : lines) {
+    const auto ev = classify_line(line, kNow, owner);
+    ASSERT_TRUE(ev) << line;
+    ++events;
+    for (const std::string* field : {&ev->raw_sanitized, &ev->summary, &ev->title, &ev->details_json}) {
+      std::string rest = *field;
+      for (const char* kept : {"SIIINx", "12024555666777"})
+        if (auto at = rest.find(kept); at != std::string::npos) rest.erase(at, std::string_view(kept).size());
+      EXPECT_EQ(rest.find("SIIIN"), std::string::npos) << *field;
+      EXPECT_EQ(rest.find("2024555666777"), std::string::npos) << *field;
+    }
+    if (events == 3) {
+      EXPECT_NE(ev->raw_sanitized.find("SIIINx 12024555666777"), std::string::npos) << ev->raw_sanitized;
+    }
+  }
+  EXPECT_EQ(owner.values(), (std::vector<std::string>{"SIIIN", "2024555666777"}));
 }
 
 // Every learned value goes from every field, in forms no rule names; what
