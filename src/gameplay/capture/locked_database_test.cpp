@@ -131,12 +131,17 @@ FROM n;
     std::jthread tracker([&](std::stop_token stop) {
       tracker_loop(std::make_shared<NoGame>(), state, stop);
     });
-    const auto until = std::chrono::steady_clock::now() + testing::kPatience;
+    // A busy machine paces the fill slower, not wrongly: only a patience
+    // without a new batch fails.
+    auto last_batch = std::chrono::steady_clock::now();
     while (!filled()) {
-      ASSERT_TRUE(std::chrono::steady_clock::now() < until)
-          << "the tracker had not filled the search index within the tests' patience (" << writes
-          << " setting writes made)";
-      if (!watch.next_batch()) continue;
+      if (!watch.next_batch()) {
+        ASSERT_LT(std::chrono::steady_clock::now() - last_batch, testing::kPatience)
+            << "the tracker made no batch of the search index within the tests' patience (" << writes
+            << " setting writes made)";
+        continue;
+      }
+      last_batch = std::chrono::steady_clock::now();
       const auto path = dir.path() / ("Game" + std::to_string(++writes) + ".log");
       auto saved = save_log_path_setting(state.db_path, path);
       ASSERT_TRUE(saved.ok()) << "write " << writes << ": " << saved.error();

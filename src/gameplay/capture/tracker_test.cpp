@@ -72,12 +72,29 @@ struct Install {
   fs::path root, live;
 };
 
-// Waits, in small steps up to the tests' patience, until `done` holds.
+// Waits, in small steps, until `done` holds; gives up only when `progress`
+// (the paced work's count so far) has not moved for the tests' patience, so
+// a busy machine that passes slower still gets there.
+template <class Done, class Progress>
+bool wait_for(Done done, Progress progress) {
+  auto seen = progress();
+  auto moved = Clock::now();
+  while (!done()) {
+    if (const auto now = progress(); now != seen) {
+      seen = now;
+      moved = Clock::now();
+    } else if (Clock::now() - moved >= testing::kPatience) {
+      return false;
+    }
+    std::this_thread::sleep_for(100ms);
+  }
+  return true;
+}
+
+// For a state one pass brings about.
 template <class Done>
 bool wait_for(Done done) {
-  const auto until = Clock::now() + testing::kPatience;
-  while (!done() && Clock::now() < until) std::this_thread::sleep_for(100ms);
-  return done();
+  return wait_for(done, [] { return 0; });
 }
 
 struct Fixture {
@@ -279,7 +296,8 @@ TEST(TrackerThread, FollowsAGrowingLogAndANewLaunch) {
     ++written;
     std::this_thread::sleep_for(50ms);
   }
-  EXPECT_TRUE(wait_for([&] { return f.events() == written; })) << f.events() << " of " << written;
+  EXPECT_TRUE(wait_for([&] { return f.events() == written; }, [&] { return f.events(); }))
+      << f.events() << " of " << written;
   EXPECT_EQ(number(f.state.db_path,
                    "SELECT COUNT(DISTINCT summary || occurred_at) FROM game_events"), 2 + 30 + 1);
   const auto sent = f.app->sent();
@@ -346,11 +364,13 @@ TEST(TrackerThread, AMovedLogThatWasFollowedLiveStaysOneSession) {
   testing::append_file(moved, log.substr(read_live));  // never seen by the tracker
   ASSERT_TRUE(wait_for([&] { return f.fields().last_error == std::string(kLogNotFound); }));
   testing::write_file(live, next_launch);
-  ASSERT_TRUE(wait_for([&] {
-    return number(f.state.db_path, "SELECT COUNT(*) FROM game_log_links") == 1 &&
-           number(f.state.db_path, "SELECT SUM(line_count) FROM game_sessions") ==
-               number(reference.db_path, "SELECT SUM(line_count) FROM game_sessions");
-  }));
+  ASSERT_TRUE(wait_for(
+      [&] {
+        return number(f.state.db_path, "SELECT COUNT(*) FROM game_log_links") == 1 &&
+               number(f.state.db_path, "SELECT SUM(line_count) FROM game_sessions") ==
+                   number(reference.db_path, "SELECT SUM(line_count) FROM game_sessions");
+      },
+      [&] { return number(f.state.db_path, "SELECT SUM(line_count) FROM game_sessions"); }));
   loop.request_stop();
   loop.join();
 
