@@ -16,6 +16,7 @@ TEST(CommandLine, ActionsOfEachArgumentList) {
       {{"--hidden"}, Action::Run},
       {{"some-word", "-"}, Action::Run},  // words that are no options stay ignored
       {{"--version"}, Action::PrintVersion},
+      {{"--hidden", "--version"}, Action::PrintVersion},
       {{"--hidden", "--help"}, Action::PrintHelp},
       {{"-h"}, Action::PrintHelp},
       {{"--help", "--bogus"}, Action::PrintHelp},
