@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the built program for the current user (no root): the program,
 # its application-menu entry and its icons. `--uninstall` removes exactly
-# what the last install wrote.
+# what the last install wrote, and the login entry of "Launch at startup"
+# when it starts the program removed here (one for another copy stays).
 #   install.sh [--program PATH]     (default: build/release/src/lib/keldra)
 #   install.sh --uninstall
 set -euo pipefail
@@ -57,6 +58,22 @@ desktop_exec() {
   printf '%s' "${path//\\/\\\\}"
 }
 
+# The login entry the program writes for "Launch at startup": left behind,
+# every login would try to start a program that is gone. Only --uninstall
+# removes it; an install over an earlier one keeps the user's choice.
+remove_login_entry() {
+  local config=${XDG_CONFIG_HOME:-}
+  [[ $config == /* ]] || config=$HOME/.config
+  local entry=$config/autostart/$app_id.desktop exec ours
+  [[ -f $entry ]] || return 0
+  exec=$(sed -n 's/^Exec=//p' "$entry" | head -1)
+  ours=$(desktop_exec "$lib/keldra")
+  if [[ $exec == "$ours" || $exec == "$ours "* ]]; then
+    rm -f -- "$entry"
+    echo "Removed the login entry $entry."
+  fi
+}
+
 install_files() {
   local program=$1
   [[ -x $program ]] || { echo "No built program at $program: run bash scripts/build.sh release first." >&2; exit 1; }
@@ -107,7 +124,7 @@ ENTRY
 }
 
 case ${1:-} in
-  --uninstall) uninstall ;;
+  --uninstall) uninstall; remove_login_entry ;;
   --program) install_files "${2:?--program needs a path}" ;;
   "") install_files build/release/src/lib/keldra ;;
   *) echo "usage: $0 [--program PATH] | --uninstall" >&2; exit 2 ;;

@@ -11,6 +11,7 @@ trap 'rm -rf "$work"' EXIT
 export HOME="$work/a home" XDG_DATA_HOME=
 unset XDG_DATA_HOME
 mkdir -p "$HOME/.local/share/icons"   # a folder the user already had stays
+mkdir -p "$HOME/.config/autostart"
 
 passed=0 failed=0
 check() {
@@ -34,11 +35,22 @@ check "Name, Icon, categories, window class" bash -c \
 for size in 16 22 24 32 48 64 128 256; do
   check "the ${size}px icon" test -s "$HOME/.local/share/icons/hicolor/${size}x${size}/apps/app.keldra.Keldra.png"
 done
+# "Launch at startup" on, as the program writes it for the installed copy
+login="$HOME/.config/autostart/app.keldra.Keldra.desktop"
+printf '[Desktop Entry]\nType=Application\nName=Keldra\nExec="%s" --hidden\n' "$HOME/.local/lib/keldra/keldra" > "$login"
 bash "$root/scripts/install.sh" --program "$program" > "$work/out" 2>&1
 check "a second install succeeds" test $? = 0
+check "an install keeps the login entry" test -f "$login"
 bash "$root/scripts/install.sh" --uninstall > "$work/out" 2>&1
 check "uninstall succeeds" test $? = 0
+check "uninstall removes the login entry that starts the removed program" test ! -e "$login"
 check "uninstall leaves exactly what was there before" test "$(listing)" = "$before"
+# an entry for another copy of the program stays
+printf '[Desktop Entry]\nType=Application\nName=Keldra\nExec=/opt/keldra/keldra --hidden\n' > "$login"
+bash "$root/scripts/install.sh" --program "$program" > "$work/out" 2>&1
+bash "$root/scripts/install.sh" --uninstall > "$work/out" 2>&1
+check "uninstall keeps a login entry for another copy" grep -qx 'Exec=/opt/keldra/keldra --hidden' "$login"
+rm -f -- "$login"
 bash "$root/scripts/install.sh" --uninstall > "$work/out" 2>&1
 check "uninstall with nothing installed is not an error" test $? = 0
 

@@ -2,43 +2,39 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <initializer_list>
 #include <string>
+#include <vector>
+
+#include "lib/shell/context_menu_rule.h"
 
 namespace keldra {
 namespace {
 
-bool allowed(WebKitContextMenuAction action, bool in_text_field) {
-  if (in_text_field) {
-    for (WebKitContextMenuAction kept : {WEBKIT_CONTEXT_MENU_ACTION_CUT, WEBKIT_CONTEXT_MENU_ACTION_COPY,
-                                         WEBKIT_CONTEXT_MENU_ACTION_PASTE, WEBKIT_CONTEXT_MENU_ACTION_SELECT_ALL})
-      if (action == kept) return true;
-    return false;
+MenuAction rule_action(WebKitContextMenuItem* item) {
+  if (webkit_context_menu_item_is_separator(item)) return MenuAction::kSeparator;
+  switch (webkit_context_menu_item_get_stock_action(item)) {
+    case WEBKIT_CONTEXT_MENU_ACTION_CUT: return MenuAction::kCut;
+    case WEBKIT_CONTEXT_MENU_ACTION_COPY: return MenuAction::kCopy;
+    case WEBKIT_CONTEXT_MENU_ACTION_PASTE: return MenuAction::kPaste;
+    case WEBKIT_CONTEXT_MENU_ACTION_SELECT_ALL: return MenuAction::kSelectAll;
+    default: return MenuAction::kOther;
   }
-  return action == WEBKIT_CONTEXT_MENU_ACTION_COPY;
 }
 
-// Keeps the engine's own items (so their enabled state stays right) that fit,
-// with a separator only between two kept groups.
-void keep_fitting_items(WebKitContextMenu* menu, bool in_text_field) {
-  bool pending_separator = false;
-  bool kept_any = false;
-  for (guint i = 0; i < webkit_context_menu_get_n_items(menu);) {
-    WebKitContextMenuItem* item = webkit_context_menu_get_item_at_position(menu, i);
-    if (webkit_context_menu_item_is_separator(item)) {
-      pending_separator = kept_any;
-      webkit_context_menu_remove(menu, item);
-    } else if (allowed(webkit_context_menu_item_get_stock_action(item), in_text_field)) {
-      if (pending_separator) {
-        webkit_context_menu_insert(menu, webkit_context_menu_item_new_separator(), static_cast<gint>(i++));
-        pending_separator = false;
-      }
-      kept_any = true;
-      ++i;
-    } else {
-      webkit_context_menu_remove(menu, item);
-    }
+// Keeps the engine's own items that fit (so their enabled state stays right),
+// in the rule's order.
+void keep_fitting_items(WebKitContextMenu* menu, MenuPlace place) {
+  std::vector<WebKitContextMenuItem*> items;
+  std::vector<MenuAction> actions;
+  for (GList* at = webkit_context_menu_get_items(menu); at; at = at->next) {
+    auto* item = static_cast<WebKitContextMenuItem*>(at->data);
+    items.push_back(WEBKIT_CONTEXT_MENU_ITEM(g_object_ref(item)));
+    actions.push_back(rule_action(item));
   }
+  webkit_context_menu_remove_all(menu);
+  for (std::size_t kept : fitting_menu(actions, place))
+    webkit_context_menu_append(menu, kept == kNewSeparator ? webkit_context_menu_item_new_separator() : items[kept]);
+  for (WebKitContextMenuItem* item : items) g_object_unref(item);
 }
 
 #ifdef KELDRA_AUTOMATION
@@ -64,12 +60,9 @@ void log_menu(WebKitContextMenu* menu) {
 #endif
 
 gboolean on_context_menu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult* hit, gpointer) {
-  const bool in_text_field = webkit_hit_test_result_context_is_editable(hit);
-  if (in_text_field || webkit_hit_test_result_context_is_selection(hit)) {
-    keep_fitting_items(menu, in_text_field);
-  } else {
-    webkit_context_menu_remove_all(menu);
-  }
+  keep_fitting_items(menu, webkit_hit_test_result_context_is_editable(hit)    ? MenuPlace::kTextField
+                          : webkit_hit_test_result_context_is_selection(hit) ? MenuPlace::kSelection
+                                                                             : MenuPlace::kElsewhere);
 #ifdef KELDRA_AUTOMATION
   log_menu(menu);
 #endif
