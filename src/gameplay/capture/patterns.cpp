@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "base/text.h"
-#include "gameplay/capture/identity_redaction.h"
+#include "gameplay/capture/identity_words.h"
 
 namespace keldra {
 namespace {

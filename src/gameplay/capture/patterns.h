@@ -25,6 +25,8 @@ constexpr bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
 constexpr bool is_word_char(char c) { return is_ascii_letter(c) || is_ascii_digit(c) || c == '_'; }
 // A handle's: a word's and "-".
 constexpr bool is_handle_char(char c) { return is_word_char(c) || c == '-'; }
+// An ASCII letter in lower case; anything else as it is.
+constexpr char fold(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c | 0x20) : c; }
 
 // Where the key of a key[value] pair whose "[" is at `open` starts: at the
 // first letter of the word before it, never below `floor`; `open` when there
