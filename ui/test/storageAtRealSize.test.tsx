@@ -9,7 +9,7 @@ import { downloadBlueprints, loadBlueprintList } from '../reference/blueprintsCl
 import { componentsSnapshotKey, fetchComponentSnapshot, loadComponentSnapshot } from '../reference/componentsClient';
 import { fetchShipSnapshot, loadShipSnapshot, shipsSnapshotKey } from '../reference/shipsClient';
 import { getCachedTradeMarket, tradeMarketKey } from '../trading/storedTradeMarket';
-import { fetchTradeMarket } from '../trading/tradeMarketClient';
+import { refreshTradeMarket } from '../trading/useTradeMarket';
 import { originQuota, useQuotaStorage, type QuotaStorage } from './quotaStorage';
 import { realSizeAnswer } from './realSizeSet';
 
@@ -27,7 +27,7 @@ afterEach(() => vi.unstubAllGlobals());
 
 async function fillEveryCache() {
   const [market, components, ships, blueprints] = await Promise.all([
-    fetchTradeMarket(),
+    refreshTradeMarket(),
     fetchComponentSnapshot(),
     fetchShipSnapshot(),
     downloadBlueprints(''),

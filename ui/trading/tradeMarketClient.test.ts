@@ -1,6 +1,7 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { buildTradeMarket, describeTerminalLocation, fetchTradeMarket, parseContainerSizes } from './tradeMarketClient';
 import { getCachedTradeMarket, packTradeMarket, parseStoredTradeMarket, tradeMarketKey } from './storedTradeMarket';
+import { refreshTradeMarket } from './useTradeMarket';
 import prices from '../test/fixtures/api/uex/commodities_prices_all.json';
 import starSystems from '../test/fixtures/api/uex/star_systems.json';
 import terminals from '../test/fixtures/api/uex/terminals@type=commodity.json';
@@ -149,10 +150,10 @@ describe('terminal locations and container sizes', () => {
   });
 });
 
-describe('fetchTradeMarket', () => {
+describe('fetchTradeMarket and the stored form', () => {
   it('reads the three lists through the preview paths and stores the snapshot', async () => {
     const fetch = serveFixtures();
-    const snapshot = await fetchTradeMarket();
+    const snapshot = await refreshTradeMarket();
     expect(fetch.mock.calls.map(([url]) => url).sort()).toEqual(Object.keys(fixtures).sort());
     expect(snapshot.prices).toHaveLength(10);
     expect(getCachedTradeMarket()).toEqual(snapshot);
@@ -166,7 +167,7 @@ describe('fetchTradeMarket', () => {
   ])('fails on %s, storing nothing and keeping what was stored', async (_case, answer, message) => {
     localStorage.setItem(tradeMarketKey, JSON.stringify({ fetchedAt: 'before', terminals: [], prices: [] }));
     serveFixtures((url) => (url === '/api/uex/terminals/?type=commodity' ? answer : undefined));
-    await expect(fetchTradeMarket()).rejects.toThrow(message);
+    await expect(refreshTradeMarket()).rejects.toThrow(message);
     expect(getCachedTradeMarket()?.fetchedAt).toBe('before');
   });
 
@@ -184,6 +185,6 @@ describe('fetchTradeMarket', () => {
     vi.spyOn(Storage.prototype, 'setItem').mockImplementation(() => {
       throw new DOMException('full', 'QuotaExceededError');
     });
-    expect((await fetchTradeMarket()).prices).toHaveLength(10);
+    expect((await refreshTradeMarket()).prices).toHaveLength(10);
   });
 });

@@ -4,7 +4,6 @@ import { firstLocationName, normalizeLocationName } from '../frame/locationNames
 import { isSet, readNumber, readRecords, readText, readUexData, type OutsideRecord } from '../frame/outsideData';
 import { fetchRemote } from '../frame/remote';
 import { serviceUrl } from '../frame/services';
-import { storeTradeMarket } from './storedTradeMarket';
 
 export interface StarSystem {
   id: number;
@@ -173,15 +172,13 @@ export function buildTradeMarket(
   return { fetchedAt: now.toISOString(), systems, terminals, prices };
 }
 
-// Fetches the three lists together, builds, stores and returns the snapshot;
-// the first failure fails it all and nothing is stored.
+// Fetches the three lists together, builds and returns the snapshot; the
+// first failure fails it all. The hook that reads the stored form stores it.
 export async function fetchTradeMarket(): Promise<TradeMarketSnapshot> {
   const [systems, terminals, prices] = await Promise.all([
     fetchMarketList('/star_systems'),
     fetchMarketList('/terminals/?type=commodity'),
     fetchMarketList('/commodities_prices_all'),
   ]);
-  const snapshot = buildTradeMarket(systems, terminals, prices);
-  storeTradeMarket(snapshot);
-  return snapshot;
+  return buildTradeMarket(systems, terminals, prices);
 }
