@@ -27,7 +27,7 @@ class BenchApp : public keldra::AppHandle {
  public:
   explicit BenchApp(fs::path root) : root_(std::move(root)) {}
   keldra::Result<fs::path> data_folder() const override { return keldra::Error{"not used"}; }
-  std::vector<fs::path> game_install_roots() const override { return {root_}; }
+  std::vector<fs::path> game_install_roots(keldra::FolderWatch&) const override { return {root_}; }
 
  private:
   fs::path root_;

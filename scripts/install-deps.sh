@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 
 packages=(
   build-essential cmake ninja-build pkg-config git ca-certificates
-  libpcre2-dev nlohmann-json3-dev libcurl4-openssl-dev libssl-dev zlib1g-dev libsodium-dev minisign libbrotli-dev libpng-dev
+  libpcre2-dev nlohmann-json3-dev libyaml-cpp-dev libcurl4-openssl-dev libssl-dev zlib1g-dev libsodium-dev minisign libbrotli-dev libpng-dev
   libgtest-dev libgmock-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev libnotify-dev libdbusmenu-gtk3-dev libfontconfig-dev
   # the text font the font tests look for (the engine's own default on Debian)

@@ -5,6 +5,8 @@
 #include <optional>
 #include <vector>
 
+#include "base/folder_watch.h"
+
 namespace keldra {
 
 // Every Game.log path to try below `roots`: roots outermost, then the channels
@@ -18,8 +20,14 @@ std::vector<std::filesystem::path> game_log_candidates(
 std::optional<std::filesystem::path> newest_candidate(
     const std::vector<std::filesystem::path>& candidates);
 
-// newest_candidate over game_log_candidates(roots).
-std::optional<std::filesystem::path> discover_game_log(
-    const std::vector<std::filesystem::path>& roots);
+// newest_candidate over those of game_log_candidates(roots) whose folders
+// exist, found through `watch`: a folder that has not changed since the last
+// search costs one file-status call, and the candidates below folders that
+// are not there none.
+std::optional<std::filesystem::path> discover_game_log(const std::vector<std::filesystem::path>& roots,
+                                                       FolderWatch& watch);
+
+// The same, for one search.
+std::optional<std::filesystem::path> discover_game_log(const std::vector<std::filesystem::path>& roots);
 
 }  // namespace keldra

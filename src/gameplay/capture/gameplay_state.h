@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/folder_watch.h"
 #include "base/result.h"
 #include "gameplay/capture/tracker_state.h"
 #include "gameplay/store/database.h"
@@ -19,8 +20,12 @@ class AppHandle {
   virtual ~AppHandle() = default;
   // The application's data folder, or the path resolver's error text.
   virtual Result<std::filesystem::path> data_folder() const = 0;
-  // Folders below which the game may be installed, in search order.
-  virtual std::vector<std::filesystem::path> game_install_roots() const { return {}; }
+  // Folders below which the game may be installed, in search order, looked
+  // at through `watch` (kept by the caller from one search to the next).
+  virtual std::vector<std::filesystem::path> game_install_roots(FolderWatch& watch) const {
+    (void)watch;
+    return {};
+  }
   // Sends an event to every listener of the page; callable from any thread.
   // A failure to send is ignored.
   virtual void emit(const std::string& event, const std::string& payload_json) const {

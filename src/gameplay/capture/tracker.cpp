@@ -71,7 +71,8 @@ std::chrono::milliseconds Tracker::pass() {
   // The active log: the configured one while it exists, else discovery.
   std::optional<fs::path> active = tracker.read([](const TrackerFields& f) { return f.log_path; })
                                        .value_or(std::nullopt);
-  if (!active || !metadata_readable(*active)) active = discover_game_log(app_->game_install_roots());
+  if (!active || !metadata_readable(*active))
+    active = discover_game_log(app_->game_install_roots(discovery_), discovery_);
 
   // A change of the active log starts over.
   if (!same_log(active, previous_log_path_)) {

@@ -44,6 +44,9 @@ class Tracker {
   std::function<Clock::time_point()> now_;
   std::deque<std::filesystem::path> archived_queue_;
   LiveOwner live_owner_;
+  // What the install folders held at the last search: a pass without a log
+  // looks only at what changed.
+  FolderWatch discovery_;
   std::optional<std::filesystem::path> previous_log_path_;
   std::optional<Clock::time_point> last_rescan_;  // none: expired
   std::optional<Clock::time_point> last_emit_;    // none: expired

@@ -29,7 +29,7 @@ class RecordingApp : public AppHandle {
   };
   std::vector<fs::path> roots;
   Result<fs::path> data_folder() const override { return Error{"not used"}; }
-  std::vector<fs::path> game_install_roots() const override { return roots; }
+  std::vector<fs::path> game_install_roots(FolderWatch&) const override { return roots; }
   void emit(const std::string& event, const std::string& payload) const override {
     std::lock_guard lock(mu_);
     sent_.push_back({event, payload, Clock::now()});

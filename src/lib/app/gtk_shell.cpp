@@ -61,8 +61,8 @@ Result<fs::path> LinuxAppHandle::data_folder() const {
   return folder;
 }
 
-std::vector<fs::path> LinuxAppHandle::game_install_roots() const {
-  return platform::game_install_roots();
+std::vector<fs::path> LinuxAppHandle::game_install_roots(FolderWatch& watch) const {
+  return platform::game_install_roots(watch);
 }
 
 void LinuxAppHandle::emit(const std::string& event, const std::string& payload_json) const {

@@ -27,7 +27,7 @@ class LinuxAppHandle : public AppHandle {
  public:
   explicit LinuxAppHandle(std::string app_id) : app_id_(std::move(app_id)) {}
   Result<std::filesystem::path> data_folder() const override;
-  std::vector<std::filesystem::path> game_install_roots() const override;
+  std::vector<std::filesystem::path> game_install_roots(FolderWatch& watch) const override;
   // Marshalled to the main loop, then sent into the page.
   void emit(const std::string& event, const std::string& payload_json) const override;
 

@@ -7,7 +7,8 @@ namespace keldra::platform {
 
 namespace fs = std::filesystem;
 
-std::vector<fs::path> game_install_roots() {
+// Fixed roots: nothing to watch.
+std::vector<fs::path> game_install_roots(FolderWatch&) {
   std::vector<fs::path> roots;
   if (const char* program_files = std::getenv("ProgramFiles")) roots.emplace_back(program_files);
   for (char drive = 'C'; drive <= 'G'; ++drive) {
@@ -16,6 +17,11 @@ std::vector<fs::path> game_install_roots() {
     roots.push_back(root);
   }
   return roots;
+}
+
+std::vector<fs::path> game_install_roots() {
+  FolderWatch watch;
+  return game_install_roots(watch);
 }
 
 }  // namespace keldra::platform
