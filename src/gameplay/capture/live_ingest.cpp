@@ -44,6 +44,11 @@ Result<std::uint64_t> process_live_log(const GameplayState& state,
   auto info = read_log_file_info(path);
   TRY(info);
   if (!info->is_regular) return Error{not_a_regular_file_error(*info)};
+  const LiveLogSeen now{path, info->size, info->modified, info->created};
+  if (owner && owner->seen && owner->seen->path == path && owner->seen->size == now.size &&
+      owner->seen->modified == now.modified && owner->seen->created == now.created)
+    return std::uint64_t{0};  // nothing written since the last pass read it all
+  if (owner) owner->seen.reset();
 
   // Until the log has a timestamp its launch is known by the file's creation
   // time, which stays while the file grows; the last-write time would make
@@ -95,18 +100,22 @@ Result<std::uint64_t> process_live_log(const GameplayState& state,
       f.current_session_id.reset();
       f.monitoring = true;
     });
+    if (owner) owner->seen = now;
     return std::uint64_t{0};
   }
   state.tracker->update([&](TrackerFields& f) {
     f.current_session_id = session.id;
     f.monitoring = true;
   });
-  if (info->size <= session.last_offset) return std::uint64_t{0};
+  if (info->size <= session.last_offset) {
+    if (owner) owner->seen = now;
+    return std::uint64_t{0};
+  }
 
   OwnerIdentity fresh;
   OwnerIdentity* identity = &fresh;
   if (owner) {
-    if (owner->session_id != session.id) *owner = LiveOwner{session.id, {}};
+    if (owner->session_id != session.id) *owner = LiveOwner{session.id, {}, {}};
     identity = &owner->identity;
   }
   auto outcome = ingest_lines(*db, path, session.id, session.last_offset, {}, identity);
@@ -121,6 +130,8 @@ Result<std::uint64_t> process_live_log(const GameplayState& state,
       if (outcome->inserted > 0) f.last_event_at = outcome->last_occurred_at;
     });
   }
+  // Read to the end of its complete lines: what is left waits for more.
+  if (owner) owner->seen = now;
   return outcome->inserted;
 }
 

@@ -4,21 +4,34 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "base/result.h"
 #include "gameplay/capture/gameplay_state.h"
+#include "gameplay/capture/log_file.h"
 #include "gameplay/capture/owner_identity.h"
 
 namespace keldra {
 
+// The live log as a pass left it, read to its end.
+struct LiveLogSeen {
+  std::filesystem::path path;
+  std::uint64_t size = 0;
+  FileTime modified;
+  std::optional<FileTime> created;
+};
+
 // What the tracker keeps of the live log between passes, in memory only: the
 // identity its owner stated, for the launch it was learned in (each launch
-// has a session of its own).
+// has a session of its own), and the log as the last pass left it: a pass
+// that finds it so again has nothing to read, and opens neither the log nor
+// the database. The tracker forgets `seen` when the active log changes.
 struct LiveOwner {
   std::int64_t session_id = 0;
   OwnerIdentity identity;
+  std::optional<LiveLogSeen> seen;
 };
 
 // One pass over the live log: finds or creates the launch's session, stores the

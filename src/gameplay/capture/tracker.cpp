@@ -55,14 +55,35 @@ void Tracker::emit(std::uint64_t count, Clock::time_point now) {
 }
 
 bool Tracker::fill_search_index_batch() {
-  auto db = open_connection(state_.db_path);
-  if (!db) return false;
-  // A failure (a busy database, say) is tried again next pass; until then a
-  // search scans the events not in the index, which gives the same rows. So
-  // the batch never waits for another writer.
-  sqlite3_busy_timeout(db->get(), 0);
-  auto more = fill_search_index(*db);
-  return more && *more;
+  if (!index_db_) {
+    auto db = open_connection(state_.db_path);
+    if (!db) return false;
+    // A failure (a busy database, say) is tried again next pass; until then a
+    // search scans the events not in the index, which gives the same rows. So
+    // the batch never waits for another writer.
+    sqlite3_busy_timeout(db->get(), 0);
+    auto version = db->prepare("PRAGMA data_version");
+    if (!version) return false;
+    index_db_.emplace(std::move(*db));
+    data_version_.emplace(std::move(*version));
+    caught_up_at_.reset();
+  }
+  // The version moves with every commit of another connection (ingestion,
+  // an import, a command): while it stands, the index that had caught up
+  // still holds every event.
+  auto row = data_version_->step();
+  const std::optional<std::int64_t> version =
+      row && *row ? std::optional<std::int64_t>(data_version_->int64(0)) : std::nullopt;
+  (void)data_version_->reset();
+  if (version && version == caught_up_at_) return false;
+  auto more = fill_search_index(*index_db_);
+  if (!more) {
+    data_version_.reset();  // before the connection it belongs to
+    index_db_.reset();
+    return false;
+  }
+  if (!*more) caught_up_at_ = version;
+  return *more;
 }
 
 std::chrono::milliseconds Tracker::pass() {
@@ -78,6 +99,7 @@ std::chrono::milliseconds Tracker::pass() {
   if (!same_log(active, previous_log_path_)) {
     archived_queue_.clear();
     last_rescan_.reset();
+    live_owner_.seen.reset();
     previous_log_path_ = active;
     tracker.update([&](TrackerFields& f) {
       f.log_path = active;

@@ -13,6 +13,7 @@
 
 #include "gameplay/capture/gameplay_state.h"
 #include "gameplay/capture/live_ingest.h"
+#include "gameplay/store/sqlite.h"
 
 namespace keldra {
 
@@ -44,6 +45,13 @@ class Tracker {
   std::function<Clock::time_point()> now_;
   std::deque<std::filesystem::path> archived_queue_;
   LiveOwner live_owner_;
+  // The search index's own connection, kept from pass to pass with the
+  // statement that reads the database's version, and the version at which
+  // the index last caught up: a pass after which nothing was committed
+  // prepares and reads nothing more.
+  std::optional<Connection> index_db_;
+  std::optional<Statement> data_version_;
+  std::optional<std::int64_t> caught_up_at_;
   // What the install folders held at the last search: a pass without a log
   // looks only at what changed.
   FolderWatch discovery_;

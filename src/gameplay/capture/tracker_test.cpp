@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <mutex>
 #include <thread>
 
@@ -108,6 +109,44 @@ struct Fixture {
   TrackerFields fields() const { return *state.tracker->read(); }
   std::int64_t events() const { return number(state.db_path, "SELECT COUNT(*) FROM game_events"); }
 };
+
+// Counts the database connections this process opens while it lives.
+struct OpenedConnections {
+  static inline std::atomic<int> count{0};
+  static int on_open(sqlite3*, const char**, const void*) {
+    ++count;
+    return SQLITE_OK;
+  }
+  OpenedConnections() {
+    count = 0;
+    sqlite3_auto_extension(reinterpret_cast<void (*)()>(on_open));
+  }
+  ~OpenedConnections() { sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(on_open)); }
+};
+
+// At rest a pass costs next to nothing: with the log unchanged, or no log
+// at all, it opens no connection (the search index's own, kept from the
+// first pass, reads one version number); what changes is still taken.
+TEST(Tracker, APassThatFindsNothingNewOpensNothing) {
+  for (const bool with_log : {true, false}) {
+    SCOPED_TRACE(with_log ? "following a log" : "with no log");
+    Fixture f;
+    if (with_log) f.app->roots = {f.install.root};
+    f.tracker.pass();
+    f.tracker.pass();
+    const std::int64_t stored = f.events();
+    {
+      OpenedConnections opened;
+      for (int i = 0; i < 3; ++i) f.tracker.pass();
+      EXPECT_EQ(opened.count, 0);
+    }
+    if (!with_log) continue;
+    testing::append_file(f.install.live, line(3));
+    f.tracker.pass();
+    EXPECT_EQ(f.events(), stored + 1);
+    EXPECT_EQ(number(f.state.db_path, "SELECT COUNT(*) FROM game_events_search"), stored + 1);
+  }
+}
 
 TEST(Tracker, FirstPassFollowsTheLogAndImportsOneArchive) {
   Fixture f;
