@@ -57,10 +57,10 @@ const std::vector<std::string>* FolderWatch::entries(const fs::path& folder, std
   const std::optional<FileStamp> now = stamp(folder);
   if (stamp_out) *stamp_out = now;
   if (!now || !now->directory) {
-    folders_.erase(folder);
+    folders_.erase(folder.native());
     return nullptr;
   }
-  auto& known = folders_[folder];
+  auto& known = folders_[folder.native()];
   if (!known.trusted || !(known.stamp == *now)) {
     ++reads_;
     known.stamp = *now;
@@ -74,10 +74,10 @@ const std::vector<fs::path>& FolderWatch::derived(const fs::path& file, const Re
   static const std::vector<fs::path> kNone;
   const std::optional<FileStamp> now = stamp(file);
   if (!now || now->directory) {
-    files_.erase(file);
+    files_.erase(file.native());
     return kNone;
   }
-  auto& known = files_[file];
+  auto& known = files_[file.native()];
   if (!known.trusted || !(known.stamp == *now)) {
     ++reads_;
     known.stamp = *now;

@@ -11,7 +11,7 @@
 #include <ctime>
 #include <filesystem>
 #include <functional>
-#include <map>
+#include <unordered_map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -58,8 +58,10 @@ class FolderWatch {
     bool trusted = false;
     T value;
   };
-  std::map<std::filesystem::path, Known<std::optional<std::vector<std::string>>>> folders_;
-  std::map<std::filesystem::path, Known<std::vector<std::filesystem::path>>> files_;
+  // Keyed by the path's text: comparing paths part by part costs more than
+  // the look itself.
+  std::unordered_map<std::string, Known<std::optional<std::vector<std::string>>>> folders_;
+  std::unordered_map<std::string, Known<std::vector<std::filesystem::path>>> files_;
   std::uint64_t status_calls_ = 0;
   std::uint64_t reads_ = 0;
 };
