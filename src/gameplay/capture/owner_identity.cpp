@@ -40,8 +40,15 @@ void OwnerIdentity::learn(std::string_view line) {
 }
 
 void OwnerIdentity::learn_notified_player(std::string_view line) {
-  const std::size_t marker = find_bytes(line, kLocalPlayerNotifications);
-  if (marker == std::string_view::npos || marker == 0 || line[marker - 1] != ']') return;
+  // Looked for by its word (" - " would match at nearly every space), then
+  // as a whole.
+  static constexpr std::string_view kWord = kLocalPlayerNotifications.substr(3);
+  std::size_t word = find_bytes(line, kWord);
+  while (word != std::string_view::npos &&
+         (word < 4 || line.substr(word - 4, 4) != "] - "))  // the event's own name comes first
+    word = find_bytes(line, kWord, word + 1);
+  if (word == std::string_view::npos) return;
+  const std::size_t marker = word - 3;
   std::size_t open = marker - 1;
   while (open > 0 && is_ascii_digit(line[open - 1])) --open;
   if (open == 0 || line[open - 1] != '[') return;
