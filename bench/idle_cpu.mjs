@@ -2,7 +2,7 @@
 // run, each program in turn opens each view, leaves it alone for `seconds` and
 // takes the processor time its processes used meanwhile; prints one JSON object.
 //   node bench/idle_cpu.mjs RUNS SECONDS PROGRAM...
-import { execFileSync } from 'node:child_process';
+import { execFileSync, spawn } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import { drive, endRun, httpsFake, pageStartSites, restingHome, restingViews as views, runningEndlessAnimations,
@@ -42,6 +42,25 @@ async function oneRun(app) {
   return figures;
 }
 
+// The yardstick: a bare GTK + WebKitGTK window on a tiny page, left alone as
+// long, on the same display and renderer; none without the release tree.
+const bareWindow = 'build/release/bench/bare_webview';
+async function bareRun() {
+  if (!fs.existsSync(bareWindow)) return null;
+  const bare = spawn(bareWindow, [], { stdio: 'ignore' });
+  try {
+    await sleep(5000);
+    const before = treeTicks(bare.pid);
+    const start = process.hrtime.bigint();
+    await sleep(seconds * 1000);
+    const after = treeTicks(bare.pid);
+    const elapsed = Number(process.hrtime.bigint() - start) / 1e9;
+    return after.reduce((sum, ticks, i) => sum + (100 * (ticks - before[i])) / ticksPerSecond / elapsed, 0);
+  } finally {
+    bare.kill();
+  }
+}
+
 const median = (values) => {
   const s = [...values].sort((a, b) => a - b);
   return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
@@ -51,9 +70,14 @@ const round = (value) => Math.round(value * 100) / 100;
 const loadBefore = load();
 const results = Object.fromEntries(programs.map((app) => [app, []]));
 // the programs in turn, so a busy machine slows each alike
-for (let run = 0; run < runs; run++) for (const app of programs) results[app].push(await oneRun(app));
+const bareRuns = [];
+for (let run = 0; run < runs; run++) {
+  for (const app of programs) results[app].push(await oneRun(app));
+  bareRuns.push(await bareRun());
+}
 const loadAfter = load();
 
+const bareCpu = bareRuns.every((r) => r !== null) ? round(median(bareRuns)) : null;
 const summary = (perRun) => {
   const out = {};
   for (const [view] of views) {
@@ -66,12 +90,14 @@ const summary = (perRun) => {
     };
   }
   out.gameplayToHome = round(out.gameplay.cpuPercent / out.home.cpuPercent);
+  if (bareCpu) out.homeToBareWindow = round(out.home.cpuPercent / bareCpu);
   return out;
 };
 const json = {
   runs, seconds, load: [round(loadBefore), round(loadAfter)],
   renderer: Object.fromEntries(['WEBKIT_SKIA_ENABLE_CPU_RENDERING', 'WEBKIT_DISABLE_COMPOSITING_MODE']
     .map((name) => [name, process.env[name] ?? ''])),
+  bareWindow: bareCpu === null ? null : { cpuPercent: bareCpu, runs: bareRuns.map(round) },
   programs: Object.fromEntries(programs.map((app) => [app, summary(results[app])])),
 };
 fs.writeSync(Number(process.env.json_fd ?? 1), `${JSON.stringify(json)}\n`);

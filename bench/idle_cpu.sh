@@ -5,7 +5,8 @@
 # loads have ended. The figure is the user and system time of all three
 # processes (the program's UI process, its web and network processes, with
 # any helpers under them; /proc/<pid>/stat) as a percent of one core, the
-# median of the runs, in all and per process; with the endless animations
+# median of the runs, in all and per process, beside a bare GTK + WebKitGTK
+# window on a tiny page (build/release/bench/bare_webview); with the endless animations
 # left running in each view and Live Sessions against home. The page reads
 # the outside services from the desktop tests' loopback fakes.
 # The window is driven through WebDriver, so PROGRAM is a build that allows

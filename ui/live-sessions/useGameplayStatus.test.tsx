@@ -46,6 +46,20 @@ describe('useGameplayStatus', () => {
     await expect(result.current.refresh()).resolves.toBeUndefined();
   });
 
+  it('keeps the held status while an answer says the same, and takes one that differs', async () => {
+    let answer = { ...status };
+    installFakeBridge(() => ({ ...answer }));
+    const { result } = renderHook(() => useGameplayStatus());
+    await act(flush);
+    const held = result.current.status;
+    await act(() => vi.advanceTimersByTimeAsync(15_000));
+    expect(result.current.status).toBe(held);
+    answer = { ...status, lastEventAt: '2026-08-31T22:05:00Z' };
+    await act(() => vi.advanceTimersByTimeAsync(15_000));
+    expect(result.current.status).not.toBe(held);
+    expect(result.current.status).toEqual(answer);
+  });
+
   it('at unmount stops the timer and a pending refresh, and unsubscribes', async () => {
     const bridge = installFakeBridge(() => status);
     const { unmount } = renderHook(() => useGameplayStatus());

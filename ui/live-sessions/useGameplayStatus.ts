@@ -14,6 +14,14 @@ export interface GameplayStatusState {
   refresh: () => Promise<void>;
 }
 
+// Whether two answers say the same: a status that has not changed keeps its
+// object, so the page at rest is not drawn again every 15 s.
+function sameStatus(a: GameplayStatus | null, b: GameplayStatus): boolean {
+  if (!a) return false;
+  const keys = Object.keys(b) as (keyof GameplayStatus)[];
+  return keys.length === Object.keys(a).length && keys.every((key) => a[key] === b[key]);
+}
+
 // Refreshes at mount, every 15 s and shortly after the tracker reports new
 // events. A failure keeps the last status; every answer is a full status, so
 // answers apply in the order they arrive.
@@ -22,7 +30,8 @@ export function useGameplayStatus(): GameplayStatusState {
 
   const refresh = useCallback(async () => {
     try {
-      setStatus(await getGameplayStatus());
+      const next = await getGameplayStatus();
+      setStatus((held) => (sameStatus(held, next) ? held : next));
     } catch {
       // the hero keeps showing the last status
     }
