@@ -16,6 +16,19 @@ const load = () => os.loadavg()[0];
 const treeTicks = (pid) => execFileSync('bash', ['-c', '. bench/window.sh && tree_sum ticks_of "$1"', 'ticks', String(pid)])
   .toString().trim().split(' ').map(Number);
 
+// Percent of one core per process while the window is left alone for
+// `seconds`, after 5 s in which what its first paint set going ends, as a
+// user leaves it.
+async function restingPercent(pid) {
+  await sleep(5000);
+  const before = treeTicks(pid);
+  const start = process.hrtime.bigint();
+  await sleep(seconds * 1000);
+  const after = treeTicks(pid);
+  const elapsed = Number(process.hrtime.bigint() - start) / 1e9;
+  return after.map((ticks, i) => (100 * (ticks - before[i])) / ticksPerSecond / elapsed);
+}
+
 // One start of `app`: each view's percent of one core, per process.
 async function oneRun(app) {
   const home = restingHome('keldra-idle-cpu-');
@@ -27,13 +40,7 @@ async function oneRun(app) {
     const pid = Number(execFileSync('pgrep', ['-P', String(program.driverPid), '-x', 'keldra']).toString().trim());
     for (const [view, title, ready] of views) {
       if (!(await showView(program, title, ready, { settled: true }))) throw new Error(`${view} never showed ${ready}`);
-      await sleep(5000);  // what the view's first paint set going ends, as a user leaves it
-      const before = treeTicks(pid);
-      const start = process.hrtime.bigint();
-      await sleep(seconds * 1000);
-      const after = treeTicks(pid);
-      const elapsed = Number(process.hrtime.bigint() - start) / 1e9;
-      const percent = after.map((ticks, i) => (100 * (ticks - before[i])) / ticksPerSecond / elapsed);
+      const percent = await restingPercent(pid);
       figures[view] = { percent, endlessAnimations: await runningEndlessAnimations(program) };
     }
   } finally {
@@ -49,13 +56,7 @@ async function bareRun() {
   if (!fs.existsSync(bareWindow)) return null;
   const bare = spawn(bareWindow, [], { stdio: 'ignore' });
   try {
-    await sleep(5000);
-    const before = treeTicks(bare.pid);
-    const start = process.hrtime.bigint();
-    await sleep(seconds * 1000);
-    const after = treeTicks(bare.pid);
-    const elapsed = Number(process.hrtime.bigint() - start) / 1e9;
-    return after.reduce((sum, ticks, i) => sum + (100 * (ticks - before[i])) / ticksPerSecond / elapsed, 0);
+    return (await restingPercent(bare.pid)).reduce((sum, percent) => sum + percent, 0);
   } finally {
     bare.kill();
   }

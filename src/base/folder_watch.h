@@ -11,9 +11,9 @@
 #include <ctime>
 #include <filesystem>
 #include <functional>
-#include <unordered_map>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace keldra {

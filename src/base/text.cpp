@@ -212,6 +212,10 @@ std::size_t find_bytes(std::string_view text, std::string_view needle, std::size
   return std::string_view::npos;
 }
 
+bool all_ascii_digits(std::string_view text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 std::string ascii_lower(std::string_view text) {
   std::string out(text);
   char* c = out.data();

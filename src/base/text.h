@@ -54,6 +54,9 @@ std::size_t find_bytes(std::string_view text, std::string_view needle, std::size
 // Copy with ASCII A-Z lowered; every other character unchanged.
 std::string ascii_lower(std::string_view text);
 
+// True when `text` is one or more ASCII digits and nothing else.
+bool all_ascii_digits(std::string_view text);
+
 // Locale-independent decimal number: optional sign, digits with optional
 // fraction and exponent, or inf / infinity / nan in any letter case. The whole
 // text must be the number.

@@ -45,9 +45,8 @@ Result<std::uint64_t> process_live_log(const GameplayState& state,
   TRY(info);
   if (!info->is_regular) return Error{not_a_regular_file_error(*info)};
   const LiveLogSeen now{path, info->size, info->modified, info->created};
-  if (owner && owner->seen && owner->seen->path == path && owner->seen->size == now.size &&
-      owner->seen->modified == now.modified && owner->seen->created == now.created)
-    return std::uint64_t{0};  // nothing written since the last pass read it all
+  // Nothing written since the last pass read it all.
+  if (owner && owner->seen == now) return std::uint64_t{0};
   if (owner) owner->seen.reset();
 
   // Until the log has a timestamp its launch is known by the file's creation

@@ -21,6 +21,7 @@ struct LiveLogSeen {
   std::uint64_t size = 0;
   FileTime modified;
   std::optional<FileTime> created;
+  bool operator==(const LiveLogSeen&) const = default;
 };
 
 // What the tracker keeps of the live log between passes, in memory only: the

@@ -11,6 +11,7 @@
 #include <stop_token>
 #include <string_view>
 
+#include "base/folder_watch.h"
 #include "gameplay/capture/gameplay_state.h"
 #include "gameplay/capture/live_ingest.h"
 #include "gameplay/store/sqlite.h"

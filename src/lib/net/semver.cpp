@@ -2,15 +2,13 @@
 
 #include <algorithm>
 
+#include "base/text.h"
+
 namespace keldra::net {
 namespace {
 
-bool all_digits(std::string_view s) {
-  return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
 std::optional<uint64_t> number(std::string_view s) {
-  if (!all_digits(s) || (s.size() > 1 && s[0] == '0') || s.size() > 19) return std::nullopt;
+  if (!all_ascii_digits(s) || (s.size() > 1 && s[0] == '0') || s.size() > 19) return std::nullopt;
   uint64_t value = 0;
   for (char c : s) value = value * 10 + static_cast<uint64_t>(c - '0');
   return value;
@@ -33,7 +31,7 @@ std::vector<std::string_view> split(std::string_view s, char separator) {
 }
 
 int compare_identifiers(std::string_view a, std::string_view b) {
-  const bool a_numeric = all_digits(a), b_numeric = all_digits(b);
+  const bool a_numeric = all_ascii_digits(a), b_numeric = all_ascii_digits(b);
   if (a_numeric && b_numeric) {  // no leading zeros, so length orders first
     if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
     return a.compare(b);
@@ -55,7 +53,7 @@ std::optional<SemanticVersion> parse_semantic_version(std::string_view text) {
   SemanticVersion version;
   if (const size_t dash = text.find('-'); dash != std::string_view::npos) {
     for (std::string_view id : split(text.substr(dash + 1), '.')) {
-      if (!is_identifier(id) || (all_digits(id) && !number(id))) return std::nullopt;
+      if (!is_identifier(id) || (all_ascii_digits(id) && !number(id))) return std::nullopt;
       version.prerelease.emplace_back(id);
     }
     text = text.substr(0, dash);

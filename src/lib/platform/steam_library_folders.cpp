@@ -1,6 +1,5 @@
 #include "lib/platform/steam_library_folders.h"
 
-#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -108,10 +107,6 @@ const Value* find_key(const Value& block, std::string_view key) {
   return nullptr;
 }
 
-bool is_number(std::string_view text) {
-  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
 }  // namespace
 
 std::vector<fs::path> steam_library_folders(std::string_view text) {
@@ -123,7 +118,7 @@ std::vector<fs::path> steam_library_folders(std::string_view text) {
   std::vector<fs::path> out;
   for (const auto& [key, value] : folders->block) {
     if (value->text) {
-      if (is_number(key) && !value->text->empty()) out.emplace_back(*value->text);
+      if (all_ascii_digits(key) && !value->text->empty()) out.emplace_back(*value->text);
     } else if (const Value* path = find_key(*value, "path"); path && path->text && !path->text->empty()) {
       out.emplace_back(*path->text);
     }
